@@ -1,0 +1,35 @@
+// The headless backend: the whole program without a window, driven by a script of keys, with a
+// virtual clock. The replay runner, the tests and the benchmarks link it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HeadlessConfig {
+  bool mono = false;
+  // Start of the virtual clock.
+  int year = 2026, month = 1, day = 1, hour = 9, minute = 0, second = 0;
+  std::string printer_file;  // empty: bytes sent to LPT1 are only kept in memory
+  std::vector<uint8_t> printer_statuses = {0x90};  // the last one repeats
+  std::string tones_file;
+  std::string screen_file;  // PNG of the shown page when the program ends
+  std::string raw_file;  // raw colour indices of the shown page when the program ends
+};
+
+// Starts a fresh replay: clears the keys, the tone log and the printer capture, resets the clock.
+void headless_configure(const HeadlessConfig& config);
+// Parses a key script (see the runner's usage) and queues it. Returns false with a message on a
+// token it does not know.
+bool headless_load_script(const std::string& script, std::string& error);
+
+// What a test can look at.
+struct ToneEvent {
+  uint16_t frequency_hz;  // 0 for a rest
+  uint32_t milliseconds;
+};
+const std::vector<ToneEvent>& headless_tone_log();  // completed events so far
+const std::vector<uint8_t>& headless_printer_output();
+// Virtual time since the start, in microseconds.
+uint64_t headless_now_us();
+// Whether keys of the script remain.
+bool headless_keys_left();

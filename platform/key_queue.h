@@ -1,0 +1,19 @@
+// The BIOS keyboard buffer: keys wait here until the program reads them. next_key hands an
+// extended key out as 0 and then its scan code.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+#include "platform/pc_keyboard.h"
+
+struct KeyQueue {
+  std::deque<PcKey> keys;
+  bool scan_pending = false;  // the 0 of an extended key was read, its scan code is next
+  uint8_t pending_scan = 0;
+};
+
+bool key_queue_has_key(const KeyQueue& queue);
+// Only when key_queue_has_key: the next byte as next_key gives it.
+uint8_t key_queue_next_byte(KeyQueue& queue);
+// Only when key_queue_has_key: one whole key (a pending scan code counts as an extended key).
+PcKey key_queue_next_key(KeyQueue& queue);

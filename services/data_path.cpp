@@ -1,0 +1,29 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "services/logo.h"
+
+namespace {
+
+std::filesystem::path executable_folder() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : self.parent_path();
+}
+
+}  // namespace
+
+// Like DOS's APPEND: a data file missing from the current directory is looked for beside the
+// program, then in the installed data folder.
+std::string data_file_path(const std::string& name) {
+  std::error_code error;
+  if (std::filesystem::exists(name, error)) return name;
+  const std::filesystem::path folder = executable_folder();
+  const std::filesystem::path candidates[] = {folder / name, folder / ".." / "share" / "bilex" / name,
+                                              std::filesystem::path(BILEX_DATA_DIR) / name};
+  for (const auto& candidate : candidates)
+    if (!folder.empty() && std::filesystem::exists(candidate, error)) return candidate.string();
+  return name;
+}

@@ -1,0 +1,79 @@
+#include "tests/test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/graphics.h"
+#include "platform/png_image.h"
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "bilex-test-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  path = made != nullptr ? made : "";
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code error;
+  if (!path.empty()) std::filesystem::remove_all(path, error);
+}
+
+std::vector<uint8_t> read_file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+int run_headless(const std::string& arguments) {
+  const std::string command = std::string(BILEX_HEADLESS) + " " + arguments;
+  const int status = std::system(command.c_str());
+  if (status == -1 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+void start_headless_screen(bool mono, const std::string& keys) {
+  HeadlessConfig config;
+  config.mono = mono;
+  headless_configure(config);
+  std::string error;
+  if (!keys.empty()) headless_load_script(keys, error);
+  mono_adapter_present = mono;
+  gfx_open();
+  gfx_set_view(0, 0, gfx_max_x(), gfx_max_y(), true);
+  gfx_draw_page(0);
+  gfx_show_page(0);
+  gfx_clear_view();
+}
+
+bool matches_golden(const std::string& name) {
+  const std::string golden = std::string(BILEX_GOLDEN_DIR) + "/" + name + ".png";
+  const RgbImage actual = shown_page_image();
+  RgbImage expected;
+  if (!read_png(golden, expected)) {
+    const char* update = std::getenv("BILEX_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") return write_png(golden, actual);
+    write_png(std::string(BILEX_GOLDEN_DIR) + "/" + name + "-ACTUAL.png", actual);
+    return false;
+  }
+  const bool same = expected.width == actual.width && expected.height == actual.height &&
+                    expected.pixels == actual.pixels;
+  if (!same) write_png(std::string(BILEX_GOLDEN_DIR) + "/" + name + "-ACTUAL.png", actual);
+  return same;
+}
+
+int count_pixels(int x1, int y1, int x2, int y2, uint8_t colour) {
+  int count = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      if (surface.pages[surface.draw_page][y * surface.width + x] == colour) ++count;
+  return count;
+}

@@ -1,0 +1,118 @@
+// Conversion between the program's character code and UTF-8. Every fixed text of the program is
+// written in the source as readable UTF-8 and turned into a ScriptText at compile time:
+//   constexpr ScriptText kTitle = utf8_text("พจนานุกรม");
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "text/script_text.h"
+
+// Unicode scalar of a single code, or 0 for a code that has no character of its own
+// (control codes, codes without glyph). 235 is the pair U+0E31 U+0E49 and is handled apart.
+constexpr char32_t unicode_of_code(uint8_t code) {
+  constexpr char32_t kThai[] = {
+      // 160-175
+      U' ', 0x0E01, 0x0E02, 0x0E04, 0x0E06, 0x0E07, 0x0E08, 0x0E09, 0x0E0A, 0x0E0B, 0x0E0C,
+      0x0E0D, 0x0E0E, 0x0E0F, 0x0E10, 0x0E11,
+      // 176-191
+      0x0E12, 0x0E13, 0x0E14, 0x0E15, 0x0E16, 0x0E17, 0x0E18, 0x0E19, 0x0E1A, 0x0E1B, 0x0E1C,
+      0x0E1D, 0x0E1E, 0x0E1F, 0x0E20, 0x0E21,
+      // 192-207
+      0x0E22, 0x0E23, 0x0E24, 0x0E25, 0x0E27, 0x0E28, 0x0E29, 0x0E2A, 0x0E2B, 0x0E2C, 0x0E2D,
+      0x0E2E, 0x0E30, 0x0E3A, 0x0E32, 0x0E33,
+      // 208-223
+      0x0E40, 0x0E41, 0x0E42, 0x0E43, 0x0E44, 0x0E46, 0x0E2F, 0x0E38, 0x0E39, 0x0E34, 0x0E35,
+      0x0E36, 0x0E37, 0x0E31, 0x0E4D, 0x0E47,
+      // 224-228
+      0x0E48, 0x0E49, 0x0E4A, 0x0E4B, 0x0E4C};
+  constexpr char32_t kLatin[] = {0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0,      0x00E7,
+                                 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0,      0,      0x00C8,
+                                 0x00C9, 0,      0,      0x00F4, 0,      0,      0x00FB, 0x00F9};
+  if (code >= 32 && code <= 126) return code;
+  if (code >= 128 && code <= 151) return kLatin[code - 128];
+  if (code >= 160 && code <= 228) return kThai[code - 160];
+  return 0;
+}
+
+// The code of a Unicode scalar, or 0 when the code cannot hold it. U+0020 gives 32; the script
+// space 160 is reached only through code_of_unicode_script_space.
+constexpr uint8_t code_of_unicode(char32_t u) {
+  if (u >= 32 && u <= 126) return static_cast<uint8_t>(u);
+  for (int c = 128; c <= 228; ++c) {
+    if (c == 160) continue;
+    if (unicode_of_code(static_cast<uint8_t>(c)) == u && u != 0) return static_cast<uint8_t>(c);
+  }
+  return 0;
+}
+
+constexpr bool is_tone_or_thanthakhat(uint8_t code) { return code >= 224 && code <= 228; }
+
+// Decodes UTF-8 into codes. A character the code cannot hold becomes 63 ('?') and is counted in
+// *unconvertible. The mark order of Unicode (a tone mark before SARA AM) becomes the program's
+// (207, then the mark); U+0E31 U+0E49 becomes 235.
+constexpr ScriptText from_utf8(std::string_view utf8, int* unconvertible = nullptr) {
+  char32_t scalars[kScriptTextCapacity * 2] = {};
+  int count = 0;
+  size_t i = 0;
+  while (i < utf8.size() && count < kScriptTextCapacity * 2) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    char32_t u = 0;
+    int extra = 0;
+    if (b < 0x80) {
+      u = b;
+    } else if ((b & 0xE0) == 0xC0) {
+      u = b & 0x1F, extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      u = b & 0x0F, extra = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      u = b & 0x07, extra = 3;
+    } else {
+      u = 0xFFFD;
+    }
+    ++i;
+    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i)
+      u = (u << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    scalars[count++] = u;
+  }
+  ScriptText text;
+  int bad = 0;
+  for (int k = 0; k < count; ++k) {
+    char32_t u = scalars[k];
+    if (u == 0x0E31 && k + 1 < count && scalars[k + 1] == 0x0E49) {
+      append_code(text, 235);
+      ++k;
+      continue;
+    }
+    uint8_t code = code_of_unicode(u);
+    if (code == 0) {
+      ++bad;
+      append_code(text, '?');
+      continue;
+    }
+    if (is_tone_or_thanthakhat(code) && k + 1 < count && scalars[k + 1] == 0x0E33) {
+      append_code(text, 207);
+      append_code(text, code);
+      ++k;
+      continue;
+    }
+    append_code(text, code);
+  }
+  if (unconvertible != nullptr) *unconvertible = bad;
+  return text;
+}
+
+// Every fixed text goes through here; a character the code cannot hold stops the build.
+consteval ScriptText utf8_text(const char* utf8) {
+  int bad = 0;
+  ScriptText text = from_utf8(utf8, &bad);
+  if (bad != 0) {
+    // Not a constant expression: the compiler reports the offending text.
+    static_cast<void>(*static_cast<volatile int*>(nullptr));
+  }
+  return text;
+}
+
+// Encodes codes as UTF-8: 207 followed by a mark of 224-228 is written mark first; 235 and the
+// pair 221 225 are written as U+0E31 U+0E49; the script space 160 as a blank; codes without a
+// character are left out.
+std::string to_utf8(const ScriptText& text);
