@@ -1,5 +1,11 @@
 #include "app/app_state.h"
 
+#include "app/app_texts.h"
+#include "platform/graphics.h"
+#include "platform/services.h"
+#include "text/utf8.h"
+#include "ui/toolkit.h"
+
 std::string data_file_name = "ENGLISH1.DIC";
 std::string index_file_name = "ENGLISH1.IDX";
 FilePair current_pair;
@@ -7,7 +13,37 @@ int menu_selection = 1;
 int page_tracker = 1;
 std::vector<uint8_t> entry_template;
 
+constexpr ScriptText kFieldLabels[3] = {utf8_text(" ศัพท์ "), utf8_text(" แปล "), utf8_text("อธิบาย")};
+static_assert(counted_cells(kFieldLabels[0]) == 5);
+static_assert(counted_cells(kFieldLabels[1]) == 5);
+static_assert(counted_cells(kFieldLabels[2]) == 5);
+
 void toggle_page() {
   page_tracker += 1;
   if (page_tracker > 1) page_tracker = 0;
+}
+
+void draw_entry_template() {
+  ridged_panel(140, 108, 500, 275, 2, 10, 0, 1);
+  set_ui_colour(7);
+  text_box(1, 152, 116, 488, 146, ScriptText{});
+  set_ui_colour(7);
+  draw_frame(152, 148, 488, 234);
+  // Colour 7 current: each label is drawn highlighted.
+  set_ui_colour(7);
+  label_field(5, 155, 150, 205, 176, kFieldLabels[0]);
+  label_field(5, 155, 178, 205, 204, kFieldLabels[1]);
+  label_field(5, 155, 206, 205, 232, kFieldLabels[2]);
+  set_ui_colour(7);
+  text_box(1, 152, 236, 488, 266, ScriptText{});
+}
+
+void restore_entry_template() {
+  if (!entry_template.empty()) gfx_restore_image(140, 108, entry_template.data());
+}
+
+uint8_t next_plain_key() {
+  const uint8_t key = next_key();
+  if (key == 0) next_key();
+  return key;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "text/script_text.h"
 
@@ -29,6 +30,14 @@ struct RecordFile {
   bool is_open = false;
   int32_t position = 0;
   int descriptor = -1;
+  // Kept while open: the file's length in bytes (this program is its only writer), whether it
+  // was written since it was opened (closing then flushes it to the disk), and the read buffer
+  // of records buffer_first .. buffer_first + buffer_records - 1, kept in step with every write.
+  int64_t length = 0;
+  bool written = false;
+  std::vector<uint8_t> buffer = {};
+  int32_t buffer_first = 0;
+  int32_t buffer_records = 0;
 };
 
 struct FilePair {
@@ -38,7 +47,24 @@ struct FilePair {
 
 void bind_pair(FilePair& pair, const std::string& data_file_name,
                const std::string& index_file_name);
+// Mends the pair first (mend_pair), then opens both files and closes them again. False when
+// either does not open; nothing is created and no error is reported.
 bool pair_opens(FilePair& pair);
+
+// What the last mend_pair found and did, so that the program can tell the user.
+struct PairMend {
+  bool index_rebuilt = false;  // the index file was rebuilt from the data file
+  bool index_kept_aside = false;  // an index file without its data file was renamed
+  std::string kept_aside_name;
+};
+extern PairMend last_pair_mend;
+// Brings a pair that an interrupted run left in disagreement back into step, losing nothing:
+// an index file missing, of another record count than the data file, or with a headword that
+// differs from its data record is rebuilt from the data file (through "TEMP.DTA" and an atomic
+// rename); an index file whose data file is missing is renamed to NAME.orphan (or NAME.orphanN,
+// never over an existing file) and a line on standard error says so. A pair in step, or with
+// neither file, is left alone. A failing write ends the program with the run-time error report.
+void mend_pair(const std::string& data_file_name, const std::string& index_file_name);
 void create_file(RecordFile& file, int record_size);
 void open_file(RecordFile& file, int record_size);
 void close_file(RecordFile& file);

@@ -1,4 +1,195 @@
+// The record files of a dictionary pair: fixed records without a header, read through a buffer
+// and written straight through to the operating system, with the run-time's I/O check.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "dict/dict_files.h"
+#include "dict/record_io.h"
+#include "platform/backend.h"
+#include "platform/file_io.h"
+#include "platform/runtime_error.h"
+
+PairMend last_pair_mend;
+
+namespace {
+
+constexpr int kHeadwordOffset = 0;
+constexpr int kShortTextOffset = 21;
+constexpr int kLongTextOffset = 42;
+
+void encode_field(const ScriptText& text, int capacity, uint8_t* field) {
+  const int length = std::min<int>(text.length, capacity);
+  field[0] = static_cast<uint8_t>(length);
+  std::memcpy(field + 1, text.codes, static_cast<size_t>(length));
+  std::memset(field + 1 + length, 0, static_cast<size_t>(capacity - length));
+}
+
+// A length byte beyond the capacity is read as the capacity.
+void decode_field(const uint8_t* field, int capacity, ScriptText& text) {
+  text = ScriptText{};
+  text.length = static_cast<uint8_t>(std::min<int>(field[0], capacity));
+  std::memcpy(text.codes, field + 1, text.length);
+}
+
+void copy_field(const uint8_t* source, int capacity, uint8_t* target) {
+  const int length = std::min<int>(source[0], capacity);
+  target[0] = static_cast<uint8_t>(length);
+  std::memcpy(target + 1, source + 1, static_cast<size_t>(length));
+  std::memset(target + 1 + length, 0, static_cast<size_t>(capacity - length));
+}
+
+[[noreturn]] void fail_with(int code, const char* what, const std::string& name) {
+  run_time_error(code, what, name);
+}
+
+void require_open(const RecordFile& file, const char* what) {
+  if (!file.is_open) fail_with(kErrorFileNotOpen, what, file.name);
+}
+
+void forget_buffer(RecordFile& file) {
+  file.buffer_first = 0;
+  file.buffer_records = 0;
+}
+
+void take_descriptor(RecordFile& file, int descriptor, int record_size, const char* what) {
+  if (descriptor < 0) io_check_failed(what, file.name);
+  file.descriptor = descriptor;
+  file.record_size = record_size;
+  file.is_open = true;
+  file.position = 0;
+  file.written = false;
+  forget_buffer(file);
+  if (!file_length(descriptor, file.length)) io_check_failed(what, file.name);
+}
+
+// Streams the whole records of a file through a buffer of many records at a time.
+struct RecordStream {
+  int descriptor = -1;
+  int record_size = 0;
+  int32_t count = 0;
+  int32_t next = 0;
+  std::vector<uint8_t> bytes;
+};
+
+constexpr int32_t kRecordsPerCopyChunk = 8192;
+
+// The next run of records, at most kRecordsPerCopyChunk; 0 at the end.
+int32_t stream_next(RecordStream& stream, const std::string& name) {
+  const int32_t records = std::min(kRecordsPerCopyChunk, stream.count - stream.next);
+  if (records <= 0) return 0;
+  const size_t bytes = static_cast<size_t>(records) * static_cast<size_t>(stream.record_size);
+  stream.bytes.resize(bytes);
+  size_t got = 0;
+  if (!file_read_at(stream.descriptor, stream.bytes.data(), bytes,
+                    static_cast<int64_t>(stream.next) * stream.record_size, got))
+    io_check_failed("read", name);
+  if (got != bytes) fail_with(kErrorReadPastEnd, "read", name);
+  stream.next += records;
+  return records;
+}
+
+bool open_stream(RecordStream& stream, const std::string& name, int record_size) {
+  stream.descriptor = file_open_read(name);
+  if (stream.descriptor < 0) return false;
+  int64_t length = 0;
+  if (!file_length(stream.descriptor, length)) io_check_failed("open", name);
+  stream.record_size = record_size;
+  stream.count = static_cast<int32_t>(length / record_size);
+  stream.next = 0;
+  return true;
+}
+
+void close_stream(RecordStream& stream, const std::string& name) {
+  if (stream.descriptor >= 0 && !file_close(stream.descriptor)) io_check_failed("close", name);
+  stream.descriptor = -1;
+}
+
+bool same_headword(const uint8_t* dict_record, const uint8_t* index_record) {
+  const int length = std::min<int>(dict_record[0], kHeadwordCapacity);
+  if (length != std::min<int>(index_record[0], kHeadwordCapacity)) return false;
+  return std::memcmp(dict_record + 1, index_record + 1, static_cast<size_t>(length)) == 0;
+}
+
+// Whether the index file holds exactly the headwords of the data file's whole records.
+bool index_in_step(const std::string& data_name, const std::string& index_name) {
+  RecordStream data;
+  RecordStream index;
+  if (!open_stream(data, data_name, kDictRecordSize)) io_check_failed("open", data_name);
+  if (!open_stream(index, index_name, kIndexRecordSize)) io_check_failed("open", index_name);
+  int64_t index_length = 0;
+  if (!file_length(index.descriptor, index_length)) io_check_failed("open", index_name);
+  bool in_step = index_length == static_cast<int64_t>(data.count) * kIndexRecordSize;
+  while (in_step) {
+    const int32_t records = stream_next(data, data_name);
+    if (records == 0) break;
+    if (stream_next(index, index_name) != records) {
+      in_step = false;
+      break;
+    }
+    for (int32_t r = 0; r < records && in_step; ++r)
+      in_step = same_headword(data.bytes.data() + r * kDictRecordSize,
+                              index.bytes.data() + r * kIndexRecordSize);
+  }
+  close_stream(data, data_name);
+  close_stream(index, index_name);
+  return in_step;
+}
+
+void keep_index_aside(const std::string& index_name, const std::string& data_name) {
+  std::string aside = index_name + ".orphan";
+  for (int n = 1; !file_rename_new(index_name, aside); ++n) {
+    if (errno != EEXIST || n > 999) io_check_failed("rename", index_name);
+    aside = index_name + ".orphan" + std::to_string(n);
+  }
+  file_sync_directory_of(aside);
+  last_pair_mend.index_kept_aside = true;
+  last_pair_mend.kept_aside_name = aside;
+  std::fprintf(stderr, "bilex: %s has no data file %s; it was kept as %s\n", index_name.c_str(),
+               data_name.c_str(), aside.c_str());
+}
+
+}  // namespace
+
+void io_check_failed(const char* what, const std::string& file_name) {
+  run_time_error(runtime_error_for_errno(errno), what, file_name);
+}
+
+void encode_record(const DictRecord& record, uint8_t* bytes) {
+  encode_field(record.headword, kHeadwordCapacity, bytes + kHeadwordOffset);
+  encode_field(record.short_text, kShortTextCapacity, bytes + kShortTextOffset);
+  encode_field(record.long_text, kLongTextCapacity, bytes + kLongTextOffset);
+}
+
+void encode_record(const IndexRecord& record, uint8_t* bytes) {
+  encode_field(record.headword, kHeadwordCapacity, bytes);
+}
+
+void decode_record(const uint8_t* bytes, DictRecord& record) {
+  decode_field(bytes + kHeadwordOffset, kHeadwordCapacity, record.headword);
+  decode_field(bytes + kShortTextOffset, kShortTextCapacity, record.short_text);
+  decode_field(bytes + kLongTextOffset, kLongTextCapacity, record.long_text);
+}
+
+void decode_record(const uint8_t* bytes, IndexRecord& record) {
+  decode_field(bytes, kHeadwordCapacity, record.headword);
+}
+
+void copy_dict_record(const uint8_t* source, uint8_t* target) {
+  copy_field(source + kHeadwordOffset, kHeadwordCapacity, target + kHeadwordOffset);
+  copy_field(source + kShortTextOffset, kShortTextCapacity, target + kShortTextOffset);
+  copy_field(source + kLongTextOffset, kLongTextCapacity, target + kLongTextOffset);
+}
+
+void copy_index_record(const uint8_t* source, uint8_t* target) {
+  copy_field(source, kHeadwordCapacity, target);
+}
+
+void index_of_dict_record(const uint8_t* source, uint8_t* target) {
+  copy_field(source + kHeadwordOffset, kHeadwordCapacity, target);
+}
 
 ScriptText cut_text(const ScriptText& text, int capacity) {
   ScriptText cut = text;
@@ -9,4 +200,198 @@ ScriptText cut_text(const ScriptText& text, int capacity) {
 bool latin_keyed(const DictRecord* record_zero) {
   return record_zero != nullptr && record_zero->headword.length > 0 &&
          in_latin_key_set(record_zero->headword.codes[0]);
+}
+
+void bind_pair(FilePair& pair, const std::string& data_file_name,
+               const std::string& index_file_name) {
+  pair.data.name = data_file_name;
+  pair.data.record_size = kDictRecordSize;
+  pair.index.name = index_file_name;
+  pair.index.record_size = kIndexRecordSize;
+}
+
+void mend_pair(const std::string& data_file_name, const std::string& index_file_name) {
+  last_pair_mend = PairMend{};
+  const bool data_exists = file_exists(data_file_name);
+  const bool index_exists = file_exists(index_file_name);
+  if (!data_exists) {
+    // The index holds only headwords; emptying it would lose nothing the data file has, but it
+    // may be all that is left of a dictionary, so it is kept for the user.
+    if (index_exists) keep_index_aside(index_file_name, data_file_name);
+    return;
+  }
+  if (index_exists) {
+    // A pair that cannot be read is left for pair_opens to refuse.
+    const int probe = file_open_read(index_file_name);
+    if (probe < 0) return;
+    file_close(probe);
+    const int data_probe = file_open_read(data_file_name);
+    if (data_probe < 0) return;
+    file_close(data_probe);
+    if (index_in_step(data_file_name, index_file_name)) return;
+  }
+  rebuild_file(data_file_name, kDictRecordSize, -1, "TEMP.DTA", index_file_name,
+               kIndexRecordSize, index_of_dict_record);
+  last_pair_mend.index_rebuilt = true;
+}
+
+bool pair_opens(FilePair& pair) {
+  mend_pair(pair.data.name, pair.index.name);
+  const int data = file_open(pair.data.name);
+  if (data < 0) return false;
+  const int index = file_open(pair.index.name);
+  file_close(data);
+  if (index < 0) return false;
+  file_close(index);
+  return true;
+}
+
+void close_file(RecordFile& file) {
+  require_open(file, "close");
+  file.is_open = false;
+  forget_buffer(file);
+  std::vector<uint8_t>().swap(file.buffer);
+  const int descriptor = file.descriptor;
+  file.descriptor = -1;
+  if (file.written && !file_sync(descriptor)) {
+    const int saved = errno;
+    file_close(descriptor);
+    errno = saved;
+    io_check_failed("close", file.name);
+  }
+  if (!file_close(descriptor)) io_check_failed("close", file.name);
+}
+
+void create_file(RecordFile& file, int record_size) {
+  if (file.is_open) close_file(file);
+  take_descriptor(file, file_create(file.name), record_size, "create");
+  file.written = true;
+}
+
+void open_file(RecordFile& file, int record_size) {
+  if (file.is_open) close_file(file);
+  take_descriptor(file, file_open(file.name), record_size, "open");
+}
+
+int32_t record_count(RecordFile& file) {
+  require_open(file, "record count");
+  return static_cast<int32_t>(file.length / file.record_size);
+}
+
+int32_t position(const RecordFile& file) { return file.position; }
+
+bool at_end(RecordFile& file) { return file.position >= record_count(file); }
+
+void seek_record(RecordFile& file, int32_t record_number) {
+  require_open(file, "seek");
+  if (record_number < 0 || record_number > record_count(file))
+    fail_with(kErrorReadPastEnd, "seek", file.name);
+  file.position = record_number;
+}
+
+const uint8_t* buffered_records(RecordFile& file, int32_t& available) {
+  const int32_t count = record_count(file);
+  const int32_t at = file.position;
+  if (at < 0 || at >= count) fail_with(kErrorReadPastEnd, "read", file.name);
+  const bool buffered = at >= file.buffer_first && at < file.buffer_first + file.buffer_records;
+  if (!buffered) {
+    // A read that goes on from the buffered run fills the whole buffer (a scan); any other reads
+    // just its record, so that reading single entries here and there stays cheap.
+    const bool sequential = at == file.buffer_first + file.buffer_records;
+    const int32_t capacity = std::max(1, kReadBufferBytes / file.record_size);
+    const int32_t records = std::min(sequential ? capacity : 1, count - at);
+    const size_t bytes = static_cast<size_t>(records) * static_cast<size_t>(file.record_size);
+    if (file.buffer.size() < bytes) file.buffer.resize(sequential ? static_cast<size_t>(capacity) * file.record_size : bytes);
+    size_t got = 0;
+    forget_buffer(file);
+    if (!file_read_at(file.descriptor, file.buffer.data(), bytes,
+                      static_cast<int64_t>(at) * file.record_size, got))
+      io_check_failed("read", file.name);
+    const int32_t whole = static_cast<int32_t>(got / static_cast<size_t>(file.record_size));
+    if (whole == 0) fail_with(kErrorReadPastEnd, "read", file.name);
+    file.buffer_first = at;
+    file.buffer_records = whole;
+  }
+  available = file.buffer_first + file.buffer_records - at;
+  return file.buffer.data() + static_cast<size_t>(at - file.buffer_first) * file.record_size;
+}
+
+namespace {
+
+template <typename Record>
+void read_any(RecordFile& file, Record& record) {
+  require_open(file, "read");
+  int32_t available = 0;
+  decode_record(buffered_records(file, available), record);
+  ++file.position;
+}
+
+template <typename Record>
+void write_any(RecordFile& file, const Record& record) {
+  require_open(file, "write");
+  uint8_t bytes[kDictRecordSize] = {};
+  encode_record(record, bytes);
+  const auto size = static_cast<size_t>(file.record_size);
+  const int64_t offset = static_cast<int64_t>(file.position) * file.record_size;
+  if (!file_write_at(file.descriptor, bytes, size, offset)) io_check_failed("write", file.name);
+  file.written = true;
+  file.length = std::max(file.length, offset + file.record_size);
+  // Keep the read buffer in step with the file.
+  if (file.position >= file.buffer_first &&
+      file.position < file.buffer_first + file.buffer_records)
+    std::memcpy(file.buffer.data() + static_cast<size_t>(file.position - file.buffer_first) * size,
+                bytes, size);
+  ++file.position;
+}
+
+}  // namespace
+
+void read_record(RecordFile& file, DictRecord& record) { read_any(file, record); }
+void read_record(RecordFile& file, IndexRecord& record) { read_any(file, record); }
+void write_record(RecordFile& file, const DictRecord& record) { write_any(file, record); }
+void write_record(RecordFile& file, const IndexRecord& record) { write_any(file, record); }
+
+void erase_file(RecordFile& file) {
+  if (file.is_open) close_file(file);
+  if (!file_remove(file.name)) io_check_failed("erase", file.name);
+}
+
+void rename_file(RecordFile& file, const std::string& new_name) {
+  if (file.is_open) close_file(file);
+  if (!file_rename_new(file.name, new_name)) io_check_failed("rename", file.name);
+  file.name = new_name;
+}
+
+void rebuild_file(const std::string& source_name, int source_record_size, int32_t skip,
+                  const std::string& temp_name, const std::string& target_name,
+                  int target_record_size, RecordConverter convert) {
+  RecordStream source;
+  if (!open_stream(source, source_name, source_record_size)) io_check_failed("open", source_name);
+  // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
+  // only ever replaced by a temporary file that is complete and on the disk.
+  if (file_exists(temp_name) && !file_remove(temp_name)) io_check_failed("erase", temp_name);
+  const int target = file_create(temp_name, true);
+  if (target < 0) io_check_failed("create", temp_name);
+  std::vector<uint8_t> out(static_cast<size_t>(kRecordsPerCopyChunk) * target_record_size);
+  int64_t written = 0;
+  int32_t record_number = 0;
+  for (;;) {
+    const int32_t records = stream_next(source, source_name);
+    if (records == 0) break;
+    size_t out_bytes = 0;
+    for (int32_t r = 0; r < records; ++r, ++record_number) {
+      if (record_number == skip) continue;
+      convert(source.bytes.data() + static_cast<size_t>(r) * source_record_size,
+              out.data() + out_bytes);
+      out_bytes += static_cast<size_t>(target_record_size);
+    }
+    if (!file_write_at(target, out.data(), out_bytes, written)) io_check_failed("write", temp_name);
+    written += static_cast<int64_t>(out_bytes);
+    platform_refresh();
+  }
+  close_stream(source, source_name);
+  if (!file_sync(target)) io_check_failed("write", temp_name);
+  if (!file_close(target)) io_check_failed("close", temp_name);
+  if (!file_replace(temp_name, target_name)) io_check_failed("rename", temp_name);
+  if (!file_sync_directory_of(target_name)) io_check_failed("rename", target_name);
 }

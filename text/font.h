@@ -13,3 +13,6 @@ void draw_cursor_box(int16_t x, int16_t y, bool full);
 // which first moves x back by 8 and draws over that cell. Return false for a code without one.
 bool draw_base_glyph(uint8_t code, int16_t x, int16_t y);
 bool draw_mark_glyph(uint8_t code, int16_t& x, int16_t y);
+
+// The code whose whole glyph the glyph of `code` draws before adding its own strokes, or 0.
+uint8_t glyph_builds_on(uint8_t code);

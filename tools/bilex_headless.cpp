@@ -1,2 +1,164 @@
-// Placeholder until this tool is written.
-int main() { return 1; }
+// bilex-headless: the whole dictionary on the headless backend, driven by a key script on a
+// virtual clock. Writes the shown page, the speaker log and the printer output on request.
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+void print_usage() {
+  std::fputs(
+      "usage: bilex-headless [--dir DIR] [--keys FILE|-] [--mono] [--clock \"YYYY-MM-DD "
+      "HH:MM:SS\"] [--free-bytes N] [--printer FILE] [--printer-status S1,S2,...] "
+      "[--tones FILE] [--screen FILE.png] [--raw FILE]\n",
+      stderr);
+}
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "bilex-headless: %s\n", message.c_str());
+  print_usage();
+  return kExitUsage;
+}
+
+bool parse_unsigned(const std::string& text, unsigned long long limit, unsigned long long& value) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty() || digits.size() > 18) return false;
+  for (char c : digits)
+    if (!(hex ? std::isxdigit(static_cast<unsigned char>(c))
+              : std::isdigit(static_cast<unsigned char>(c))))
+      return false;
+  value = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+  return value <= limit;
+}
+
+bool leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool parse_clock(const std::string& text, HeadlessConfig& config) {
+  int year, month, day, hour, minute, second;
+  char tail;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
+                  &second, &tail) != 6)
+    return false;
+  static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1 || hour > 23 || hour < 0 ||
+      minute < 0 || minute > 59 || second < 0 || second > 59)
+    return false;
+  const int days = kDaysInMonth[month - 1] + (month == 2 && leap_year(year) ? 1 : 0);
+  if (day > days) return false;
+  config.year = year;
+  config.month = month;
+  config.day = day;
+  config.hour = hour;
+  config.minute = minute;
+  config.second = second;
+  return true;
+}
+
+bool parse_statuses(const std::string& text, std::vector<uint8_t>& statuses) {
+  statuses.clear();
+  std::stringstream list(text);
+  std::string item;
+  while (std::getline(list, item, ',')) {
+    unsigned long long value = 0;
+    if (!parse_unsigned(item, 255, value)) return false;
+    statuses.push_back(static_cast<uint8_t>(value));
+  }
+  return !statuses.empty() && text.back() != ',';
+}
+
+// Option files are named relative to where the runner was started, before it changes to --dir.
+std::string absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return path;
+  return std::string(buffer) + "/" + path;
+}
+
+bool read_script(const std::string& source, std::string& script) {
+  if (source == "-") {
+    script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return true;
+  }
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return false;
+  script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HeadlessConfig config;
+  std::string dir;
+  std::string keys_source;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--mono") {
+      config.mono = true;
+      continue;
+    }
+    const bool takes_value = option == "--dir" || option == "--keys" || option == "--clock" ||
+                             option == "--free-bytes" || option == "--printer" ||
+                             option == "--printer-status" || option == "--tones" ||
+                             option == "--screen" || option == "--raw";
+    if (!takes_value) return usage_error("unknown option " + option);
+    if (i + 1 >= argc) return usage_error(option + " needs a value");
+    const std::string value = argv[++i];
+    if (option == "--dir") {
+      dir = value;
+    } else if (option == "--keys") {
+      keys_source = value;
+    } else if (option == "--clock") {
+      if (!parse_clock(value, config)) return usage_error("bad --clock " + value);
+    } else if (option == "--free-bytes") {
+      unsigned long long bytes = 0;
+      if (!parse_unsigned(value, 1ull << 62, bytes))
+        return usage_error("bad --free-bytes " + value);
+      config.free_bytes = static_cast<int64_t>(bytes);
+    } else if (option == "--printer") {
+      config.printer_file = absolute(value);
+    } else if (option == "--printer-status") {
+      if (!parse_statuses(value, config.printer_statuses))
+        return usage_error("bad --printer-status " + value);
+    } else if (option == "--tones") {
+      config.tones_file = absolute(value);
+    } else if (option == "--screen") {
+      config.screen_file = absolute(value);
+    } else if (option == "--raw") {
+      config.raw_file = absolute(value);
+    }
+  }
+
+  headless_configure(config);
+  if (!keys_source.empty()) {
+    std::string script;
+    if (!read_script(keys_source, script)) return usage_error("cannot read --keys " + keys_source);
+    std::string error;
+    if (!headless_load_script(script, error)) return usage_error("key script: " + error);
+  }
+  if (!dir.empty() && chdir(dir.c_str()) != 0)
+    return usage_error("cannot change to --dir " + dir + ": " + std::strerror(errno));
+
+  // The program normally leaves through platform_exit itself; should it return, the outputs are
+  // still written and its code is still the exit status.
+  platform_exit(run_program());
+}

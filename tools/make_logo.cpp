@@ -1,2 +1,80 @@
-// Placeholder until this tool is written.
-int main() { return 1; }
+// bilex-make-logo IN.png OUT.PIC: turns the two-colour source image of the start picture into
+// LOGO.PIC, a grid of 8 by 8 tiles stored as fill patterns. Light pixels are set (they take the
+// logo colour on the screen), dark ones clear. The image must be a whole number of tiles and
+// exactly as many tiles as the program expects, 1125 (360 by 200 pixels, for example).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/png_image.h"
+#include "services/logo.h"
+
+namespace {
+
+constexpr int kTile = 8;
+constexpr int kHeaderSize = 8;
+constexpr int kTileCount = (kLogoFileSize - kHeaderSize) / kTile;
+
+bool is_set(uint32_t rgb) {
+  const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return r * 299 + g * 587 + b * 114 >= 128 * 1000;
+}
+
+void put_word(std::vector<uint8_t>& bytes, int value) {
+  const auto word = static_cast<uint16_t>(value);
+  bytes.push_back(static_cast<uint8_t>(word & 0xFF));
+  bytes.push_back(static_cast<uint8_t>(word >> 8));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: bilex-make-logo IN.png OUT.PIC\n");
+    return 2;
+  }
+  RgbImage image;
+  if (!read_png(argv[1], image)) {
+    std::fprintf(stderr, "bilex-make-logo: cannot read %s as a PNG image\n", argv[1]);
+    return 1;
+  }
+  const int columns = image.width / kTile, rows = image.height / kTile;
+  if (image.width % kTile != 0 || image.height % kTile != 0 || columns * rows != kTileCount) {
+    std::fprintf(stderr,
+                 "bilex-make-logo: %s is %d by %d pixels; it must be whole 8 by 8 tiles, %d "
+                 "of them (360 by 200, for example)\n",
+                 argv[1], image.width, image.height, kTileCount);
+    return 1;
+  }
+  // Header: first column, top row, last column, bottom row. The program uses only the
+  // differences, so the picture's own corner is (0, 0).
+  std::vector<uint8_t> bytes;
+  put_word(bytes, 0);
+  put_word(bytes, 0);
+  put_word(bytes, columns - 1);
+  put_word(bytes, image.height - 1);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      for (int r = 0; r < kTile; ++r) {
+        uint8_t pattern = 0;
+        for (int c = 0; c < kTile; ++c) {
+          const size_t pixel =
+              static_cast<size_t>((row * kTile + r) * image.width + column * kTile + c);
+          if (is_set(image.pixels[pixel])) pattern = static_cast<uint8_t>(pattern | (0x80 >> c));
+        }
+        bytes.push_back(pattern);
+      }
+    }
+  }
+  std::FILE* out = std::fopen(argv[2], "wb");
+  const bool written =
+      out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  const bool closed = out != nullptr && std::fclose(out) == 0;
+  if (!written || !closed) {
+    std::fprintf(stderr, "bilex-make-logo: cannot write %s\n", argv[2]);
+    std::remove(argv[2]);
+    return 1;
+  }
+  return 0;
+}

@@ -14,6 +14,7 @@ struct HeadlessConfig {
   std::string tones_file;
   std::string screen_file;  // PNG of the shown page when the program ends
   std::string raw_file;  // raw colour indices of the shown page when the program ends
+  int64_t free_bytes = -1;  // what free_disk_space reports; negative: the real figure
 };
 
 // Starts a fresh replay: clears the keys, the tone log and the printer capture, resets the clock.
@@ -33,3 +34,17 @@ const std::vector<uint8_t>& headless_printer_output();
 uint64_t headless_now_us();
 // Whether keys of the script remain.
 bool headless_keys_left();
+
+// One key as the script delivers it, with the extra virtual milliseconds it waits before it is
+// due, and whether it arrives together with the key before it (type-ahead of a [ ... ] group).
+// A shot entry carries the file to save the shown page to instead of a key.
+struct ScriptKey {
+  uint8_t character = 0;
+  uint8_t scan = 0;
+  uint32_t wait_ms = 0;
+  bool with_previous = false;
+  std::string shot_file;  // not empty: shot:FILE, no key
+};
+// Parses a key script without queueing it (relative shot files stay as written).
+bool headless_parse_script(const std::string& script, std::vector<ScriptKey>& keys,
+                           std::string& error);

@@ -1,0 +1,102 @@
+// Menu command 3: new entries appended one after the other, each correctable at once.
+#include "app/add_words.h"
+
+#include "app/app_state.h"
+#include "app/app_texts.h"
+#include "app/commands.h"
+#include "dict/disk_checks.h"
+#include "dict/rewrite.h"
+#include "platform/services.h"
+#include "text/utf8.h"
+#include "ui/input_text.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+constexpr ScriptText kAddTitle = utf8_text("เพิ่มคำใหม่   ");
+constexpr ScriptText kHeadwordHint = utf8_text("    พิมพ์คำศัพท์ที่จะเพิ่ม   เลิกเพิ่มคำให้พิมพ์ 0");
+constexpr ScriptText kAfterAddHint = utf8_text("   Ctrl-C คำถัดไป  Space-แก้คำนี้    ");
+static_assert(counted_cells(kAddTitle) == 11);
+static_assert(counted_cells(kHeadwordHint) == 36 &&
+              kHeadwordHint.codes[kHeadwordHint.length - 1] == '0');
+static_assert(counted_cells(kAfterAddHint) == 33);
+
+constexpr uint8_t kCtrlC = 3, kSpace = 32;
+
+bool is_zero_word(const ScriptText& word) {
+  return word.length == 1 && word.codes[0] == '0';
+}
+
+uint8_t read_after_add_key() {
+  set_ui_colour(7);
+  text_box(33, 152, 236, 488, 266, kAfterAddHint);
+  uint8_t key = 0;
+  while (key != kCtrlC && key != kSpace) key = next_plain_key();
+  return key;
+}
+
+}  // namespace
+
+void ask_headword(ScriptText& headword, int32_t entry_count, bool& latin) {
+  restore_entry_template();
+  draw_entry_title(kAddTitle, entry_count);
+  set_ui_colour(7);
+  text_box(36, 152, 236, 488, 266, kHeadwordHint);
+  set_ui_colour(14);
+  headword.length = 0;
+  while (headword.length == 0)
+    input_text(latin ? latin_field : bilingual_field, 215, 159, 335, headword);
+  if (in_latin_key_set(headword.codes[0])) latin = true;
+}
+
+void enter_fields(DictRecord& record, IndexRecord& index_record, const ScriptText& headword) {
+  record.headword = cut_text(headword, kHeadwordCapacity);
+  index_record.headword = record.headword;
+  ScriptText text;
+  set_ui_colour(14);
+  input_text(bilingual_field, 215, 187, 335, text);
+  record.short_text = cut_text(text, kShortTextCapacity);
+  set_ui_colour(14);
+  input_text(bilingual_field, 215, 215, 475, text);
+  record.long_text = cut_text(text, kLongTextCapacity);
+}
+
+void add_words_command(RecordFile& data_file, std::string&, RecordFile& index_file, std::string&) {
+  if (!disk_writable()) return;
+  show_room_left();
+
+  open_file(data_file, kDictRecordSize);
+  open_file(index_file, kIndexRecordSize);
+  int32_t entry_count = record_count(data_file);
+  bool latin = false;
+  if (entry_count > 0) {
+    DictRecord record_zero;
+    seek_record(data_file, 0);
+    read_record(data_file, record_zero);
+    latin = latin_keyed(&record_zero);
+  }
+  seek_record(data_file, record_count(data_file));
+  seek_record(index_file, record_count(index_file));
+
+  for (;;) {
+    ScriptText headword;
+    ask_headword(headword, entry_count, latin);
+    if (is_zero_word(headword)) break;
+    DictRecord record;
+    IndexRecord index_record;
+    enter_fields(record, index_record, headword);
+    write_record(data_file, record);
+    write_record(index_file, index_record);
+
+    while (read_after_add_key() == kSpace) {
+      int32_t n = position(data_file);
+      close_file(data_file);
+      show_edit_header();
+      edit_entry(record, index_record, n, data_file, index_file);
+      entry_count = n - 1;
+    }
+    entry_count += 1;
+  }
+  close_file(data_file);
+  close_file(index_file);
+}

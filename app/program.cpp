@@ -1,0 +1,132 @@
+#include "app/program.h"
+
+#include <unistd.h>
+
+#include "app/app_state.h"
+#include "app/app_texts.h"
+#include "app/commands.h"
+#include "app/main_menu.h"
+#include "platform/backend.h"
+#include "platform/graphics.h"
+#include "platform/services.h"
+#include "services/error_prompt.h"
+#include "services/logo.h"
+#include "services/music.h"
+#include "text/draw_text.h"
+#include "text/utf8.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+constexpr ScriptText kLogoErrorA = utf8_text("  แฟ้มภาพเริ่มต้นเสียหาย   ");
+constexpr ScriptText kLogoErrorB = utf8_text("   ขนาดแฟ้ม LOGO.PIC ไม่ถูกต้อง   ");
+constexpr ScriptText kLogoErrorC = utf8_text(" กดเพื่อจบงาน  ");
+static_assert(counted_cells(kLogoErrorA) == 22);
+static_assert(counted_cells(kLogoErrorB) == 30);
+static_assert(counted_cells(kLogoErrorC) == 13);
+
+constexpr int16_t kTemplateX1 = 140, kTemplateY1 = 108, kTemplateX2 = 500, kTemplateY2 = 275;
+
+bool file_exists(const std::string& name) {
+  return access(name.c_str(), F_OK) == 0;
+}
+
+// The pair did not open. Only a pair of which neither file exists is created empty: a lone
+// existing file still holds the user's entries and is never truncated.
+void create_missing_pair(FilePair& pair) {
+  const bool data_exists = file_exists(pair.data.name);
+  const bool index_exists = file_exists(pair.index.name);
+  if (!data_exists) {
+    create_file(pair.data, kDictRecordSize);
+    close_file(pair.data);
+  }
+  if (!index_exists) {
+    create_file(pair.index, kIndexRecordSize);
+    close_file(pair.index);
+  }
+}
+
+[[noreturn]] void shut_down() {
+  entry_template.clear();
+  entry_template.shrink_to_fit();
+  gfx_close();
+  platform_exit(0);
+}
+
+[[noreturn]] void show_logo_error() {
+  error_beep();
+  ridged_panel(168, 88, 472, 215, 7, 15, 0, 6);
+  set_ui_colour(14);
+  draw_text(centre_x(kLogoErrorA), 110, kLogoErrorA);
+  draw_text(centre_x(kLogoErrorB), 135, kLogoErrorB);
+  draw_key_cap(245, 171, 295, 195, text_of_bytes("Enter"), 6, 0);
+  set_ui_colour(10);
+  draw_text(298, 175, kLogoErrorC);
+  while (next_plain_key() != 13) {
+  }
+  shut_down();
+}
+
+void start_up() {
+  platform_start();
+  install_critical_error_handler();
+  // Ctrl-Break: the host delivers no break to the program, so there is nothing to switch off.
+  page_tracker = 1;
+  data_file_name = "ENGLISH1.DIC";
+  index_file_name = "ENGLISH1.IDX";
+  bind_pair(current_pair, data_file_name, index_file_name);
+  if (!pair_opens(current_pair)) create_missing_pair(current_pair);
+
+  clear_text_screen();
+  gfx_open();
+  gfx_set_view(0, 0, gfx_max_x(), gfx_max_y(), true);
+  gfx_clear_view();
+  entry_template.assign(gfx_image_size(kTemplateX1, kTemplateY1, kTemplateX2, kTemplateY2), 0);
+
+  int16_t logo_result = 0;
+  check_logo_file(logo_result);
+  if (logo_result != 0) show_logo_error();
+
+  // The empty entry window is drawn and saved out of sight while page 1 is shown.
+  gfx_show_page(1);
+  toggle_page();
+  gfx_draw_page(page_tracker);
+  gfx_clear_view();
+  draw_entry_template();
+  gfx_save_image(kTemplateX1, kTemplateY1, kTemplateX2, kTemplateY2, entry_template.data());
+  gfx_clear_view();
+  raised_button(114, 60, 532, 300, 13, 11, 3);
+  draw_logo(145, 85, data_file_path("LOGO.PIC"), 14);
+  gfx_show_page(0);
+  play_tune(6);
+  menu_selection = 1;
+}
+
+}  // namespace
+
+int run_program() {
+  start_up();
+  for (;;) {
+    const char choice = run_main_menu();
+    switch (choice) {
+      case ';':
+        show_help();
+        break;
+      case '1':
+        look_up_command(current_pair.data, data_file_name, current_pair.index, index_file_name);
+        break;
+      case '2':
+        browse_entries(current_pair.data, data_file_name, current_pair.index, index_file_name);
+        break;
+      case '3':
+        add_words_command(current_pair.data, data_file_name, current_pair.index, index_file_name);
+        break;
+      case '4':
+        choose_dictionary(current_pair.data, data_file_name, current_pair.index, index_file_name);
+        break;
+      default:
+        if (confirm_exit()) shut_down();
+        break;
+    }
+  }
+}

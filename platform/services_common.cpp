@@ -1,0 +1,314 @@
+// The DOS services that both backends share: they work over the host file system and the host
+// errno, and need nothing of a window or of the replay state. Only the two beeps go through the
+// backend's speaker.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/runtime_error.h"
+#include "platform/services.h"
+
+int64_t free_disk_space_override = -1;
+
+// --- free space ---
+
+namespace {
+
+int32_t clamp_to_int32(int64_t bytes) {
+  if (bytes < 0) return 0;
+  if (bytes > INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(bytes);
+}
+
+}  // namespace
+
+int32_t free_disk_space(uint8_t drive) {
+  // Drive 0 is the current drive; drive 3 (C:) is the only drive there is, the current one.
+  if (drive != 0 && drive != 3) return -1;
+  if (free_disk_space_override >= 0) return clamp_to_int32(free_disk_space_override);
+  struct statvfs info;
+  if (statvfs(".", &info) != 0) return -1;
+  const unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) *
+                                   static_cast<unsigned long long>(info.f_frsize);
+  return bytes > static_cast<unsigned long long>(INT32_MAX) ? INT32_MAX
+                                                            : static_cast<int32_t>(bytes);
+}
+
+// --- directory search ---
+
+namespace {
+
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchive = 0x20;
+
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosNoMoreFiles = 18;
+
+// The matches of the last dir_search_first, handed out one by one by dir_search_next.
+struct DirSearch {
+  std::vector<SearchEntry> matches;
+  size_t next = 0;
+};
+DirSearch dir_search;
+
+// One field of an 8.3 name (the name or the extension) against its pattern: '?' matches one
+// character or the end of the field, '*' the rest of the field, letters regardless of case.
+bool field_matches(const std::string& pattern, const std::string& text) {
+  size_t t = 0;
+  for (size_t p = 0; p < pattern.size(); ++p) {
+    const char c = pattern[p];
+    if (c == '*') return true;
+    if (c == '?') {
+      if (t < text.size()) ++t;
+      continue;
+    }
+    if (t >= text.size()) return false;
+    if (std::toupper(static_cast<unsigned char>(c)) !=
+        std::toupper(static_cast<unsigned char>(text[t])))
+      return false;
+    ++t;
+  }
+  return t == text.size();
+}
+
+// Splits a file name at its last dot into name and extension (without the dot); a leading dot
+// does not start an extension.
+void split_name(const std::string& file, std::string& name, std::string& extension) {
+  const size_t dot = file.rfind('.');
+  if (dot == std::string::npos || dot == 0) {
+    name = file;
+    extension.clear();
+    return;
+  }
+  name = file.substr(0, dot);
+  extension = file.substr(dot + 1);
+}
+
+// Like DOS: "*.DIC" matches every name with the extension DIC, "*.*" every name, and a pattern
+// without a dot only names without an extension.
+bool name_matches(const std::string& pattern, const std::string& file) {
+  std::string pattern_name, pattern_extension, name, extension;
+  const size_t dot = pattern.rfind('.');
+  if (dot == std::string::npos) {
+    pattern_name = pattern;
+  } else {
+    pattern_name = pattern.substr(0, dot);
+    pattern_extension = pattern.substr(dot + 1);
+  }
+  split_name(file, name, extension);
+  return field_matches(pattern_name, name) && field_matches(pattern_extension, extension);
+}
+
+uint16_t dos_date(const std::tm& t) {
+  const int year = std::clamp(t.tm_year + 1900, 1980, 2107);
+  return static_cast<uint16_t>(((year - 1980) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+}
+
+uint16_t dos_time(const std::tm& t) {
+  return static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (std::min(t.tm_sec, 59) / 2));
+}
+
+// The DOS attribute byte of a host file: hidden for dot files, system for anything that is
+// neither a plain file nor a directory, read-only where we may not write.
+uint8_t dos_attribute(const std::string& path, const std::string& file, const struct stat& info) {
+  uint8_t attribute = 0;
+  if (S_ISDIR(info.st_mode)) {
+    attribute |= kAttrDirectory;
+  } else if (S_ISREG(info.st_mode)) {
+    attribute |= kAttrArchive;
+  } else {
+    attribute |= kAttrSystem;
+  }
+  if (file[0] == '.') attribute |= kAttrHidden;
+  if (access(path.c_str(), W_OK) != 0) attribute |= kAttrReadOnly;
+  return attribute;
+}
+
+// DOS always returns normal, read-only and archive files; directories, hidden and system files
+// only when the mask asks for them.
+bool attribute_wanted(uint8_t attribute, uint8_t mask) {
+  const uint8_t special = attribute & (kAttrHidden | kAttrSystem | kAttrDirectory);
+  return (special & ~mask) == 0;
+}
+
+int hand_out_next(SearchEntry& entry) {
+  if (dir_search.next >= dir_search.matches.size()) return kDosNoMoreFiles;
+  entry = dir_search.matches[dir_search.next++];
+  return 0;
+}
+
+}  // namespace
+
+int dir_search_first(const std::string& pattern, uint8_t attribute_mask, SearchEntry& entry) {
+  dir_search = DirSearch{};
+  const size_t slash = pattern.rfind('/');
+  const std::string directory = slash == std::string::npos ? "./" : pattern.substr(0, slash + 1);
+  const std::string name_pattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return kDosPathNotFound;
+  while (const dirent* item = readdir(dir)) {
+    const std::string file = item->d_name;
+    if (file == "." || file == ".." || file.size() > 12) continue;
+    if (!name_matches(name_pattern, file)) continue;
+    const std::string path = directory + file;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) continue;  // a dangling link, or gone meanwhile
+    const uint8_t attribute = dos_attribute(path, file, info);
+    if (!attribute_wanted(attribute, attribute_mask)) continue;
+
+    SearchEntry found;
+    found.attribute = attribute;
+    std::tm local = {};
+    const time_t modified = info.st_mtime;
+    localtime_r(&modified, &local);
+    found.date = dos_date(local);
+    found.time = dos_time(local);
+    found.size = S_ISDIR(info.st_mode) ? 0 : clamp_to_int32(static_cast<int64_t>(info.st_size));
+    std::memcpy(found.name, file.c_str(), file.size() + 1);
+    dir_search.matches.push_back(found);
+  }
+  closedir(dir);
+  // The host returns entries in no useful order; name order keeps every run the same.
+  std::sort(
+      dir_search.matches.begin(), dir_search.matches.end(),
+      [](const SearchEntry& a, const SearchEntry& b) { return std::strcmp(a.name, b.name) < 0; });
+  return hand_out_next(entry);
+}
+
+int dir_search_next(SearchEntry& entry) {
+  return hand_out_next(entry);
+}
+
+// --- paths ---
+
+namespace {
+
+std::string current_directory() {
+  std::vector<char> buffer(256);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+}  // namespace
+
+std::string expand_path(const std::string& name) {
+  const std::string joined =
+      !name.empty() && name[0] == '/' ? name : current_directory() + "/" + name;
+  // Resolve "." and ".." by the text alone, as DOS does: the path need not exist.
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= joined.size()) {
+    size_t end = joined.find('/', start);
+    if (end == std::string::npos) end = joined.size();
+    const std::string part = joined.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const std::string& part : parts) result += "/" + part;
+  const bool names_directory = name.empty() || joined.back() == '/' || name == "." ||
+                               name == ".." || name.ends_with("/.") || name.ends_with("/..");
+  if (result.empty() || names_directory) result += "/";
+  return result;
+}
+
+void split_path(const std::string& path, std::string& directory, std::string& name,
+                std::string& extension) {
+  const size_t slash = path.rfind('/');
+  directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = file.rfind('.');
+  if (dot == std::string::npos || dot == 0 || file == "..") {
+    name = file;
+    extension.clear();
+  } else {
+    name = file.substr(0, dot);
+    extension = file.substr(dot);
+  }
+}
+
+// --- critical errors ---
+
+namespace {
+CriticalErrorHandler critical_error_handler = nullptr;
+
+constexpr uint8_t kDriveC = 2;
+constexpr uint16_t kCriticalWriteProtected = 0;
+constexpr uint16_t kCriticalDriveNotReady = 2;
+constexpr uint16_t kCriticalGeneralFailure = 12;
+}  // namespace
+
+void hook_critical_error(CriticalErrorHandler handler) {
+  critical_error_handler = handler;
+}
+
+void report_host_file_error(int host_errno) {
+  uint16_t code = 0;
+  switch (host_errno) {
+    case EROFS:
+      code = kCriticalWriteProtected;
+      break;
+    case ENOMEDIUM:
+    case ENXIO:
+    case ENODEV:
+      code = kCriticalDriveNotReady;
+      break;
+    case EIO:
+      code = kCriticalGeneralFailure;
+      break;
+    default:
+      return;  // DOS would have failed the call without asking the user
+  }
+  // Error class 0: a disk error while reading (bit 0 of the class would mark a write; the host
+  // does not say which).
+  if (critical_error_handler != nullptr) critical_error_handler(0x00, kDriveC, code);
+}
+
+int runtime_error_for_errno(int host_errno) {
+  switch (host_errno) {
+    case ENOENT:
+      return kErrorFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kErrorPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kErrorTooManyOpenFiles;
+    case EBADF:
+      return 6;  // invalid file handle
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kErrorDiskFull;
+    case ENOMEDIUM:
+    case ENXIO:
+    case ENODEV:
+      return 152;  // drive not ready
+    case EIO:
+      return 162;  // hardware failure
+    default:
+      return kErrorAccessDenied;  // EACCES, EPERM, EROFS, EISDIR and the rest
+  }
+}

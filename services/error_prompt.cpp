@@ -1,0 +1,126 @@
+// The critical-error record and the Retry/Abort box that reports it.
+#include "services/error_prompt.h"
+
+#include "platform/services.h"
+#include "text/draw_text.h"
+#include "text/utf8.h"
+#include "ui/toolkit.h"
+
+CriticalErrorRecord critical_error;
+
+namespace {
+
+constexpr int cells_of(const ScriptText& text) {
+  int cells = 0;
+  for (int i = 0; i < text.length; ++i)
+    if (in_counted_codes(text.codes[i])) ++cells;
+  return cells;
+}
+
+// Padded with blanks to the width its line is centred for; a longer text stops the build.
+consteval ScriptText fixed_width_text(const char* utf8, int cells) {
+  ScriptText text = utf8_text(utf8);
+  if (cells_of(text) > cells) static_cast<void>(*static_cast<volatile int*>(nullptr));
+  while (cells_of(text) < cells) append_code(text, ' ');
+  return text;
+}
+
+struct CodeMessage {
+  ScriptText text;
+  int cells;
+};
+
+#define BILEX_MESSAGE(utf8, cells) {fixed_width_text(utf8, cells), cells}
+constexpr CodeMessage kCodeMessages[] = {
+    BILEX_MESSAGE("จานบันทึกถูกป้องกันการเขียน", 21),  // 0 write-protected disk
+    BILEX_MESSAGE("หน่วยไม่ถูกต้อง", 16),  // 1 invalid unit
+    BILEX_MESSAGE("ไดรฟ์ยังไม่พร้อม", 18),  // 2 drive not ready
+    BILEX_MESSAGE("คำสั่งผิด", 10),  // 3 invalid command
+    BILEX_MESSAGE("ข้อมูลเสียหาย ผิด CRC", 17),  // 4 data error
+    BILEX_MESSAGE("ความยาวของคำขอไม่ถูกต้อง", 27),  // 5 bad request length
+    BILEX_MESSAGE("ค้นหาตำแหน่งบนจานบันทึกไม่ได้", 29),  // 6 seek error
+    BILEX_MESSAGE("ไม่รู้จักชนิดจาน", 17),  // 7 unrecognised media type
+    BILEX_MESSAGE("ไม่พบเซกเตอร์", 15),  // 8 sector not found
+    BILEX_MESSAGE("เกิดข้อผิดพลาดที่ไม่รู้จัก", 31),  // 9 (the general message)
+    BILEX_MESSAGE("เขียนไม่ได้", 13),  // 10 write fault
+    BILEX_MESSAGE("อ่านไม่ได้", 12),  // 11 read fault
+    BILEX_MESSAGE("เกิดข้อผิดพลาดทั่วไป", 21),  // 12 general failure
+    BILEX_MESSAGE("file allocation table เสีย", 25),  // 13 damaged FAT in memory
+};
+#undef BILEX_MESSAGE
+constexpr int kGeneralMessage = 9;
+static_assert(cells_of(kCodeMessages[4].text) == 17, "the data error message ends with CRC");
+
+constexpr ScriptText kDriveMessage = utf8_text("เกิดข้อผิดพลาดที่ไดรฟ์ ");
+constexpr int kDriveLineCells = 20;
+static_assert(cells_of(kDriveMessage) < kDriveLineCells);
+constexpr ScriptText kDeviceMessage = fixed_width_text("อุปกรณ์ภายนอกเกิดข้อผิดพลาด", 27);
+constexpr ScriptText kPromptLine = fixed_width_text("กรุณาเลือกทำต่อหรือยกเลิก", 29);
+constexpr ScriptText kRetryLabel = utf8_text("-ลองใหม่");
+constexpr ScriptText kAbortLabel = utf8_text("-ยกเลิก");
+
+// The message of a code, and the width it is centred for.
+const ScriptText& code_message(uint8_t error_code, int& cells) {
+  const int index = error_code <= 13 ? error_code : kGeneralMessage;
+  cells = kCodeMessages[index].cells;
+  return kCodeMessages[index].text;
+}
+
+}  // namespace
+
+void install_critical_error_handler() {
+  hook_critical_error(critical_error_handler);
+  critical_error = CriticalErrorRecord{};
+}
+
+void critical_error_handler(uint8_t error_class, uint8_t drive, uint16_t error_code) {
+  critical_error.occurred = true;
+  critical_error.non_disk = (error_class & 0x80) != 0;
+  critical_error.drive = drive;
+  critical_error.error_code = static_cast<uint8_t>(error_code & 0xFF);
+}
+
+char io_error_prompt() {
+  if (!critical_error.occurred) {
+    critical_error = CriticalErrorRecord{};
+    return ' ';
+  }
+  error_beep();
+  ridged_panel(165, 80, 475, 240, 7, 15, 0, 6);
+  if (!critical_error.non_disk) {
+    ScriptText drive_line = kDriveMessage;
+    append_code(drive_line, static_cast<uint8_t>('A' + critical_error.drive));
+    while (cells_of(drive_line) < kDriveLineCells) append_code(drive_line, ' ');
+    set_ui_colour(15);
+    draw_text(centre_x_of_cells(kDriveLineCells), 100, drive_line);
+    int cells = 0;
+    const ScriptText& message = code_message(critical_error.error_code, cells);
+    set_ui_colour(11);
+    draw_text(centre_x_of_cells(cells), 125, message);
+  } else {
+    set_ui_colour(15);
+    draw_text(centre_x_of_cells(27), 120, kDeviceMessage);
+  }
+  set_ui_colour(14);
+  draw_text(centre_x_of_cells(29), 150, kPromptLine);
+  draw_key_cap(230, 176, 280, 200, text_of_bytes("  R  "), kNoOutline, 0);
+  set_ui_colour(1);
+  draw_text(283, 180, kRetryLabel);
+  draw_key_cap(230, 206, 280, 230, text_of_bytes("  A  "), kNoOutline, 0);
+  set_ui_colour(1);
+  draw_text(283, 210, kAbortLabel);
+  char answer = 0;
+  while (answer == 0) {
+    const uint8_t key = next_key();
+    if (key == 0) {
+      next_key();  // an extended key's scan code is not a letter
+      continue;
+    }
+    if (key == 'R' || key == 'r') answer = 'R';
+    if (key == 'A' || key == 'a') answer = 'A';
+  }
+  // The details belong to the failure just answered; a later failure without a critical error
+  // of its own must not show them again.
+  critical_error = CriticalErrorRecord{};
+  return answer;
+}

@@ -1,0 +1,164 @@
+// Rewriting and deleting entries, and a deletion stopped at every step of its way.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "dict/rewrite.h"
+#include "platform/file_io.h"
+#include "tests/dictionary_fixture.h"
+
+namespace {
+
+struct DictDelete : ::testing::Test {
+  ScratchDir dir;
+  std::filesystem::path previous = std::filesystem::current_path();
+  RecordFile data{.name = "ENGLISH1.DIC", .record_size = 0, .is_open = false};
+  RecordFile index{.name = "ENGLISH1.IDX", .record_size = 0, .is_open = false};
+  void SetUp() override { std::filesystem::current_path(dir.path); }
+  void TearDown() override {
+    file_io_clear_faults();
+    if (data.is_open) close_file(data);
+    if (index.is_open) close_file(index);
+    std::filesystem::current_path(previous);
+  }
+  bool remove_entry(int32_t k, const char* answer = "Ctrl-C") {
+    start_headless_screen(false, answer);
+    return delete_entry(data, "ENGLISH1.DIC", k, index, "ENGLISH1.IDX");
+  }
+  std::vector<std::string> headwords() {
+    std::vector<std::string> words;
+    for (const TestEntry& e : read_entries(dir)) words.push_back(e.headword);
+    EXPECT_EQ(read_index_headwords(dir), words);
+    return words;
+  }
+};
+
+std::vector<TestEntry> five() {
+  return {{"zero", "0", "nought"},
+          {"ไก่", "ก", "first Thai"},
+          {"two", "2", "deux"},
+          {"three", "3", "trois"},
+          {"four", "4", "quatre"}};
+}
+
+TEST_F(DictDelete, DeletesFirstMiddleLastAndOnly) {
+  struct Case {
+    int32_t k;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {{0, {"ไก่", "two", "three", "four"}},
+                        {2, {"zero", "ไก่", "three", "four"}},
+                        {4, {"zero", "ไก่", "two", "three"}}};
+  for (const Case& c : cases) {
+    write_dictionary(dir, five());
+    EXPECT_TRUE(remove_entry(c.k));
+    EXPECT_TRUE(data.is_open && index.is_open);
+    EXPECT_EQ(position(index), c.k);
+    EXPECT_EQ(headwords(), c.left);
+    EXPECT_EQ(read_entries(dir)[c.k == 0 ? 0 : c.k - 1], five()[c.k == 0 ? 1 : c.k - 1]);
+    EXPECT_FALSE(std::filesystem::exists("TEMP.NME"));
+    EXPECT_FALSE(std::filesystem::exists("TEMP.DTA"));
+    close_file(data);
+    close_file(index);
+  }
+  // Deleting the first entry makes a Thai headword record 0: no longer Latin-keyed.
+  write_dictionary(dir, five());
+  remove_entry(0);
+  DictRecord zero;
+  read_record(data, zero);
+  EXPECT_FALSE(latin_keyed(&zero));
+  // The last entry deleted leaves the scan at the end; the only one leaves two empty files.
+  close_file(data);
+  close_file(index);
+  write_dictionary(dir, {{"only", "o", "o"}});
+  EXPECT_TRUE(remove_entry(0));
+  EXPECT_TRUE(at_end(index));
+  EXPECT_EQ(read_file_bytes("ENGLISH1.DIC").size(), 0u);
+  EXPECT_EQ(read_file_bytes("ENGLISH1.IDX").size(), 0u);
+}
+
+TEST_F(DictDelete, EscLeavesBothFilesByteForByte) {
+  write_dictionary(dir, five());
+  // Stale bytes after a field's length, which a deletion would normalise.
+  auto dict_bytes = read_file_bytes("ENGLISH1.DIC");
+  dict_bytes[1 + 10] = 'Q';
+  write_file_bytes("ENGLISH1.DIC", dict_bytes);
+  const auto index_bytes = read_file_bytes("ENGLISH1.IDX");
+  // An Esc with keys waiting behind it is not a lone Esc; other keys do nothing.
+  EXPECT_FALSE(remove_entry(2, "\"x\" Enter [ Esc Esc ] Esc"));
+  EXPECT_EQ(position(index), 3);
+  EXPECT_EQ(read_file_bytes("ENGLISH1.DIC"), dict_bytes);
+  EXPECT_EQ(read_file_bytes("ENGLISH1.IDX"), index_bytes);
+}
+
+TEST_F(DictDelete, LeftoverTemporaryFilesAreReplacedNotWrittenThrough) {
+  write_dictionary(dir, five());
+  write_file_bytes("TEMP.NME", std::vector<uint8_t>(1000, 1));
+  write_file_bytes("OTHER", {42});
+  std::filesystem::create_symlink("OTHER", "TEMP.DTA");
+  EXPECT_TRUE(remove_entry(1));
+  EXPECT_EQ(headwords(), (std::vector<std::string>{"zero", "two", "three", "four"}));
+  EXPECT_EQ(read_file_bytes("OTHER"), std::vector<uint8_t>{42});
+  EXPECT_FALSE(std::filesystem::exists("TEMP.NME"));
+  EXPECT_FALSE(std::filesystem::is_symlink("ENGLISH1.IDX"));
+}
+
+TEST_F(DictDelete, RewriteKeepsTheRecordNumber) {
+  write_dictionary(dir, five());
+  rewrite_entry(DictRecord{from_utf8("deux"), from_utf8("2"), from_utf8("changed")},
+                IndexRecord{from_utf8("deux")}, 3, data, index);
+  EXPECT_EQ(position(data), 3);
+  EXPECT_EQ(position(index), 3);
+  EXPECT_EQ(headwords(), (std::vector<std::string>{"zero", "ไก่", "deux", "three", "four"}));
+  EXPECT_EQ(read_entries(dir)[2].long_text, "changed");
+}
+
+// The deletion run in a child that dies after 0, 1, 2, ... file operations, until one gets
+// through. Whatever the moment, opening the pair afterwards gives every other entry exactly
+// once, in order, with its fields, and the deleted one either whole or gone.
+TEST_F(DictDelete, CrashAtAnyStepLosesNothing) {
+  const std::vector<TestEntry> entries = five();
+  const int32_t k = 2;
+  int crashes = 0;
+  int mended = 0;  // stopped between the two rebuilds
+  for (long ops = 0;; ++ops) {
+    ASSERT_LT(ops, 500);
+    for (const char* temp : {"TEMP.NME", "TEMP.DTA"}) std::filesystem::remove(temp);
+    write_dictionary(dir, entries);
+    start_headless_screen(false, "Ctrl-C");
+    const pid_t child = fork();
+    if (child == 0) {
+      file_io_crash_after(ops);
+      delete_entry(data, "ENGLISH1.DIC", k, index, "ENGLISH1.IDX");
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_TRUE(code == 0 || code == 137) << code;
+    if (code == 137) ++crashes;
+
+    FilePair pair;
+    bind_pair(pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
+    ASSERT_TRUE(pair_opens(pair)) << ops;
+    if (last_pair_mend.index_rebuilt) ++mended;
+    std::vector<TestEntry> expected = entries;
+    const std::vector<TestEntry> found = read_entries(dir);
+    if (found.size() == entries.size() - 1) expected.erase(expected.begin() + k);
+    EXPECT_EQ(found, expected) << "stopped after " << ops << " operations";
+    EXPECT_EQ(read_index_headwords(dir), headwords()) << ops;
+    EXPECT_EQ(read_file_bytes("ENGLISH1.DIC").size(), found.size() * 93) << ops;
+    if (code == 0) {
+      EXPECT_EQ(found.size(), entries.size() - 1);
+      break;
+    }
+  }
+  EXPECT_GT(crashes, 10);
+  EXPECT_GT(mended, 0);
+}
+
+}  // namespace

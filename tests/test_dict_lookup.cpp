@@ -1,0 +1,141 @@
+// The look-up scan: the match rule, the scan order, and where each action leaves the scan.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dict/lookup.h"
+#include "dict/rewrite.h"
+#include "tests/dictionary_fixture.h"
+
+namespace {
+
+struct DictLookup : ::testing::Test {
+  ScratchDir dir;
+  std::filesystem::path previous = std::filesystem::current_path();
+  RecordFile data{.name = "ENGLISH1.DIC", .record_size = 0, .is_open = false};
+  RecordFile index{.name = "ENGLISH1.IDX", .record_size = 0, .is_open = false};
+  void SetUp() override { std::filesystem::current_path(dir.path); }
+  void TearDown() override {
+    if (data.is_open) close_file(data);
+    if (index.is_open) close_file(index);
+    std::filesystem::current_path(previous);
+  }
+  void open_pair(const std::vector<std::string>& headwords) {
+    std::vector<TestEntry> entries;
+    for (const std::string& h : headwords) entries.push_back({h, "s", "l"});
+    write_dictionary(dir, entries);
+    open_file(index, kIndexRecordSize);
+    open_file(data, kDictRecordSize);
+  }
+  // Every match of the word from the index file's position on.
+  std::vector<int32_t> all_matches(const char* word) {
+    std::vector<int32_t> found;
+    IndexRecord record;
+    for (int32_t k; (k = find_next_match(index, from_utf8(word), record)) != kNoMatch;) {
+      EXPECT_EQ(position(index), k + 1);
+      found.push_back(k);
+    }
+    EXPECT_TRUE(at_end(index));
+    return found;
+  }
+};
+
+TEST_F(DictLookup, WordMatchesAsARunOfBytesAnywhere) {
+  open_pair({"act", "Action", "fact", "REACT", "A CT", "tca", "ACT", "กาแฟ", "fàct", "actact"});
+  EXPECT_EQ(all_matches("ACT"), (std::vector<int32_t>{0, 1, 2, 3, 6, 9}));
+  seek_record(index, 0);
+  EXPECT_EQ(all_matches("แฟ"), (std::vector<int32_t>{7}));
+  seek_record(index, 0);
+  EXPECT_EQ(all_matches("FÀCT"), (std::vector<int32_t>{}));  // accents are not folded
+}
+
+TEST_F(DictLookup, FoundRecordAndDataRecordBelongTogether) {
+  write_dictionary(dir, {{"one", "1", "first"}, {"two", "2", "second"}, {"two", "3", "third"}});
+  open_file(index, kIndexRecordSize);
+  open_file(data, kDictRecordSize);
+  IndexRecord found;
+  EXPECT_EQ(find_next_match(index, from_utf8("TWO"), found), 1);
+  EXPECT_EQ(found.headword, from_utf8("two"));
+  EXPECT_EQ(read_match(data, 1).long_text, from_utf8("second"));
+  EXPECT_EQ(position(data), 2);
+  EXPECT_EQ(find_next_match(index, from_utf8("TWO"), found), 2);  // equal headwords in order
+  EXPECT_EQ(read_match(data, 2).long_text, from_utf8("third"));
+  EXPECT_EQ(find_next_match(index, from_utf8("TWO"), found), kNoMatch);
+}
+
+TEST_F(DictLookup, NothingMatchesOutsideTheHeadwordBytes) {
+  // Bytes after a length are not significant, a length beyond 20 reads as 20, and a run that
+  // crosses into the next record is no match.
+  std::vector<uint8_t> bytes(4 * 21, 0);
+  auto put = [&](int r, uint8_t length, const char* text) {
+    bytes[r * 21] = length;
+    for (int i = 0; text[i] != 0; ++i) bytes[r * 21 + 1 + i] = static_cast<uint8_t>(text[i]);
+  };
+  put(0, 2, "ACT");  // "AC" with a stale T after it
+  put(1, 200, "xxxxxxxxxxxxxxxxxACTZZ");
+  put(2, 20, "xxxxxxxxxxxxxxxxxxxA");
+  put(3, 2, "CT");
+  write_file_bytes("ENGLISH1.IDX", bytes);
+  open_file(index, kIndexRecordSize);
+  EXPECT_EQ(all_matches("ACT"), (std::vector<int32_t>{1}));
+}
+
+TEST_F(DictLookup, EmptyIndexAndOverlongWordGiveNoneAtOnce) {
+  open_pair({});
+  EXPECT_EQ(all_matches("A"), (std::vector<int32_t>{}));
+  close_file(index);
+  close_file(data);
+  open_pair({"abcdefghijklmnopqrst"});
+  EXPECT_EQ(all_matches("ABCDEFGHIJKLMNOPQRST"), (std::vector<int32_t>{0}));
+  seek_record(index, 0);
+  EXPECT_EQ(all_matches("ABCDEFGHIJKLMNOPQRSTU"), (std::vector<int32_t>{}));
+}
+
+TEST_F(DictLookup, ScanCrossesReadBufferBoundaries) {
+  std::vector<std::string> headwords(7000, "filler");
+  for (int k : {0, 3119, 3120, 3121, 6240, 6999}) headwords[k] = "needle" + std::to_string(k);
+  open_pair(headwords);
+  EXPECT_EQ(all_matches("NEEDLE"), (std::vector<int32_t>{0, 3119, 3120, 3121, 6240, 6999}));
+}
+
+TEST_F(DictLookup, WritesDuringTheScanAreSeenByIt) {
+  open_pair({"cat", "dog", "bird", "cow"});
+  IndexRecord found;
+  EXPECT_EQ(find_next_match(index, from_utf8("C"), found), 0);
+  seek_record(index, 2);
+  write_record(index, IndexRecord{from_utf8("cobra")});
+  seek_record(index, 1);
+  EXPECT_EQ(all_matches("C"), (std::vector<int32_t>{2, 3}));
+}
+
+// Where each action of the look-up screen leaves the scan.
+TEST_F(DictLookup, ScanGoesOnAfterEachAction) {
+  open_pair({"tea", "teal", "steam", "other", "team"});
+  IndexRecord found;
+  EXPECT_EQ(find_next_match(index, from_utf8("TEA"), found), 0);
+  // Edit: the rewritten entry keeps its number, the scan goes on after it.
+  const int32_t k = 0;
+  rewrite_entry(DictRecord{from_utf8("tee"), {}, {}}, IndexRecord{from_utf8("tee")}, k + 1, data,
+                index);
+  EXPECT_EQ(position(index), 1);
+  EXPECT_EQ(position(data), 1);
+  EXPECT_EQ(read_index_headwords(dir)[0], "tee");
+  EXPECT_EQ(find_next_match(index, from_utf8("TEA"), found), 1);
+  // Cancelled deletion: the scan goes on after the entry.
+  close_file(data);
+  close_file(index);
+  start_headless_screen(false, "Esc");
+  EXPECT_FALSE(delete_entry(data, "ENGLISH1.DIC", 1, index, "ENGLISH1.IDX"));
+  EXPECT_EQ(position(index), 2);
+  EXPECT_EQ(find_next_match(index, from_utf8("TEA"), found), 2);
+  // Confirmed deletion: the entry that took the number is examined next, so "team" (now 3)
+  // follows "steam" without a skip even though "other" is gone between them.
+  close_file(data);
+  close_file(index);
+  start_headless_screen(false, "Ctrl-C");
+  EXPECT_TRUE(delete_entry(data, "ENGLISH1.DIC", 2, index, "ENGLISH1.IDX"));
+  EXPECT_EQ(position(index), 2);
+  EXPECT_EQ(all_matches("TEA"), (std::vector<int32_t>{3}));
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#include "text/draw_text.h"
+
+#include "platform/graphics.h"
+#include "text/glyph.h"
+
+void draw_text(int16_t x, int16_t y, ScriptText text) {
+  // The text is our own copy: '~' is turned into '.' in it, never in the caller's.
+  const int count = text.length < kScriptTextCapacity ? text.length : kScriptTextCapacity;
+  const uint8_t colour = gfx_colour();
+  uint8_t previous = 32;
+  int16_t pen_x = x;
+  int16_t pen_y = y;
+  for (int i = 0; i < count; ++i) {
+    gfx_set_colour(colour);
+    uint8_t code = text.codes[i];
+    if (in_skipped_codes(code)) continue;
+    if (code == 126) {
+      code = 46;
+      text.codes[i] = code;
+    }
+    draw_glyph(code, previous, pen_x, pen_y);
+    pen_x = static_cast<int16_t>(pen_x + 8);
+    previous = code;
+  }
+  gfx_set_colour(colour);
+}
+
+int16_t centre_x(const ScriptText& text) {
+  const int count = text.length < kScriptTextCapacity ? text.length : kScriptTextCapacity;
+  int counted = 0;
+  for (int i = 0; i < count; ++i)
+    if (in_counted_codes(text.codes[i])) ++counted;
+  return centre_x_of_cells(counted);
+}
+
+int16_t centre_x_of_cells(int n) { return static_cast<int16_t>((640 - 8 * n) / 2); }

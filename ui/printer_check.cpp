@@ -1,0 +1,78 @@
+#include "ui/printer_check.h"
+
+#include "platform/services.h"
+#include "text/utf8.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
+
+// The width in cells of a fixed text: the codes that take a cell of their own.
+constexpr int cells_of(const ScriptText& text) {
+  int cells = 0;
+  for (int i = 0; i < text.length; ++i)
+    if (in_counted_codes(text.codes[i])) ++cells;
+  return cells;
+}
+
+constexpr int kNotReadyCells = 66;
+constexpr int kNoPaperCells = 67;
+constexpr ScriptText kNotReadyMessage =
+    utf8_text("เครื่องพิมพ์ไม่พร้อม กรุณาตรวจสอบแล้วกด Enter เพื่อลองใหม่ หรือกด Esc เพื่อยกเลิก");
+constexpr ScriptText kNoPaperMessage =
+    utf8_text("เครื่องพิมพ์ไม่มีกระดาษ กรุณาใส่กระดาษ แล้วกด Enter เพื่อลองใหม่ หรือ Esc เพื่อเลิก");
+static_assert(cells_of(kNotReadyMessage) == kNotReadyCells);
+static_assert(cells_of(kNoPaperMessage) == kNoPaperCells);
+
+// The message bar at the bottom of the screen.
+void show_message(int cells, const ScriptText& message) {
+  text_box(cells, 4, 315, 635, 345, message);
+}
+
+void beep_three_times() {
+  for (int i = 0; i < 3; ++i) error_beep();
+}
+
+// Waits for Enter (true) or a lone Esc (false). An Esc with more bytes behind it is the start of
+// a longer key sequence, and an extended key is skipped whole, so that its scan code cannot pass
+// for Enter or Esc.
+bool wait_for_retry() {
+  for (;;) {
+    const uint8_t key = next_key();
+    if (key == 0) {
+      next_key();
+      continue;
+    }
+    if (key == kEnter) return true;
+    if (key == kEsc && !key_waiting()) return false;
+  }
+}
+
+}  // namespace
+
+bool check_printer_ready(uint8_t printer) {
+  for (;;) {
+    uint8_t status = printer_status(printer);
+    const auto not_ready_by = [](uint8_t s) {
+      return (s & kPrinterSelected) == 0 || (s & kPrinterIoError) != 0;
+    };
+    if (not_ready_by(status)) {
+      printer_initialise(printer);
+      status = printer_status(printer);
+    }
+    const bool not_ready = not_ready_by(status);
+    const bool out_of_paper = (status & kPrinterOutOfPaper) != 0;
+    if (!not_ready && !out_of_paper) return true;
+    if (not_ready) {
+      beep_three_times();
+      show_message(kNotReadyCells, kNotReadyMessage);
+    }
+    if (out_of_paper) {
+      beep_three_times();
+      show_message(kNoPaperCells, kNoPaperMessage);
+    }
+    if (!wait_for_retry()) return false;
+  }
+}
