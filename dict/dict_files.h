@@ -53,7 +53,7 @@ bool pair_opens(FilePair& pair);
 
 // What the last mend_pair found and did, so that the program can tell the user.
 struct PairMend {
-  bool index_rebuilt = false;  // the index file was rebuilt from the data file
+  bool index_rebuilt = false;     // the index file was rebuilt from the data file
   bool index_kept_aside = false;  // an index file without its data file was renamed
   std::string kept_aside_name;
 };

@@ -1,10 +1,11 @@
 // The look-up scan. Rather than decoding the index one record at a time, each buffered run of
 // records is upper-cased as a whole and searched with memmem; a hit counts only when it lies
 // within a headword's bytes, so the result is exactly that of the record-by-record rule.
+#include "dict/lookup.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "dict/lookup.h"
 #include "dict/record_io.h"
 
 namespace {
@@ -43,8 +44,8 @@ int32_t find_next_match(RecordFile& index_file, const ScriptText& word, IndexRec
     const uint8_t* from = folded;
     const uint8_t* end = folded + bytes;
     while (from < end) {
-      const void* hit = memmem(from, static_cast<size_t>(end - from), needle,
-                               static_cast<size_t>(word_length));
+      const void* hit =
+          memmem(from, static_cast<size_t>(end - from), needle, static_cast<size_t>(word_length));
       if (hit == nullptr) break;
       const auto offset = static_cast<size_t>(static_cast<const uint8_t*>(hit) - folded);
       const size_t r = offset / kIndexRecordSize;

@@ -230,8 +230,8 @@ void mend_pair(const std::string& data_file_name, const std::string& index_file_
     file_close(data_probe);
     if (index_in_step(data_file_name, index_file_name)) return;
   }
-  rebuild_file(data_file_name, kDictRecordSize, -1, "TEMP.DTA", index_file_name,
-               kIndexRecordSize, index_of_dict_record);
+  rebuild_file(data_file_name, kDictRecordSize, -1, "TEMP.DTA", index_file_name, kIndexRecordSize,
+               index_of_dict_record);
   last_pair_mend.index_rebuilt = true;
 }
 
@@ -278,9 +278,13 @@ int32_t record_count(RecordFile& file) {
   return static_cast<int32_t>(file.length / file.record_size);
 }
 
-int32_t position(const RecordFile& file) { return file.position; }
+int32_t position(const RecordFile& file) {
+  return file.position;
+}
 
-bool at_end(RecordFile& file) { return file.position >= record_count(file); }
+bool at_end(RecordFile& file) {
+  return file.position >= record_count(file);
+}
 
 void seek_record(RecordFile& file, int32_t record_number) {
   require_open(file, "seek");
@@ -301,7 +305,8 @@ const uint8_t* buffered_records(RecordFile& file, int32_t& available) {
     const int32_t capacity = std::max(1, kReadBufferBytes / file.record_size);
     const int32_t records = std::min(sequential ? capacity : 1, count - at);
     const size_t bytes = static_cast<size_t>(records) * static_cast<size_t>(file.record_size);
-    if (file.buffer.size() < bytes) file.buffer.resize(sequential ? static_cast<size_t>(capacity) * file.record_size : bytes);
+    if (file.buffer.size() < bytes)
+      file.buffer.resize(sequential ? static_cast<size_t>(capacity) * file.record_size : bytes);
     size_t got = 0;
     forget_buffer(file);
     if (!file_read_at(file.descriptor, file.buffer.data(), bytes,
@@ -337,8 +342,7 @@ void write_any(RecordFile& file, const Record& record) {
   file.written = true;
   file.length = std::max(file.length, offset + file.record_size);
   // Keep the read buffer in step with the file.
-  if (file.position >= file.buffer_first &&
-      file.position < file.buffer_first + file.buffer_records)
+  if (file.position >= file.buffer_first && file.position < file.buffer_first + file.buffer_records)
     std::memcpy(file.buffer.data() + static_cast<size_t>(file.position - file.buffer_first) * size,
                 bytes, size);
   ++file.position;
@@ -346,10 +350,18 @@ void write_any(RecordFile& file, const Record& record) {
 
 }  // namespace
 
-void read_record(RecordFile& file, DictRecord& record) { read_any(file, record); }
-void read_record(RecordFile& file, IndexRecord& record) { read_any(file, record); }
-void write_record(RecordFile& file, const DictRecord& record) { write_any(file, record); }
-void write_record(RecordFile& file, const IndexRecord& record) { write_any(file, record); }
+void read_record(RecordFile& file, DictRecord& record) {
+  read_any(file, record);
+}
+void read_record(RecordFile& file, IndexRecord& record) {
+  read_any(file, record);
+}
+void write_record(RecordFile& file, const DictRecord& record) {
+  write_any(file, record);
+}
+void write_record(RecordFile& file, const IndexRecord& record) {
+  write_any(file, record);
+}
 
 void erase_file(RecordFile& file) {
   if (file.is_open) close_file(file);

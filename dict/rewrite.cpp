@@ -94,8 +94,8 @@ bool delete_entry(RecordFile& data_file, const std::string& data_file_name, int3
   show_deleting();
   rebuild_file(data_file_name, kDictRecordSize, k, "TEMP.NME", data_file_name, kDictRecordSize,
                copy_dict_record);
-  rebuild_file(index_file_name, kIndexRecordSize, k, "TEMP.DTA", index_file_name,
-               kIndexRecordSize, copy_index_record);
+  rebuild_file(index_file_name, kIndexRecordSize, k, "TEMP.DTA", index_file_name, kIndexRecordSize,
+               copy_index_record);
   open_file(data_file, kDictRecordSize);
   open_file(index_file, kIndexRecordSize);
   seek_record(index_file, k);

@@ -40,7 +40,9 @@ bool crash_due() {
   return --faults.crash_countdown == 0;
 }
 
-[[noreturn]] void crash_now() { _exit(137); }
+[[noreturn]] void crash_now() {
+  _exit(137);
+}
 
 // Starts an operation: dies when the countdown runs out, and answers whether an injected failure
 // is to be reported instead (errno then set, and passed to report_host_file_error).
@@ -100,7 +102,8 @@ bool file_read_at(int descriptor, void* buffer, size_t bytes, int64_t offset, si
   if (injected_failure(FileOp::kRead)) return false;
   auto* into = static_cast<uint8_t*>(buffer);
   while (got < bytes) {
-    const ssize_t n = ::pread(descriptor, into + got, bytes - got, offset + static_cast<off_t>(got));
+    const ssize_t n =
+        ::pread(descriptor, into + got, bytes - got, offset + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return failed();
     if (n == 0) break;
@@ -127,7 +130,8 @@ bool file_write_at(int descriptor, const void* buffer, size_t bytes, int64_t off
   const auto* from = static_cast<const uint8_t*>(buffer);
   size_t done = 0;
   while (done < bytes) {
-    const ssize_t n = ::pwrite(descriptor, from + done, bytes - done, offset + static_cast<off_t>(done));
+    const ssize_t n =
+        ::pwrite(descriptor, from + done, bytes - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return failed();
     if (n == 0) {
@@ -216,4 +220,6 @@ void file_io_clear_faults() {
   faults.failing_times = 0;
 }
 
-long file_io_operation_count() { return faults.operations; }
+long file_io_operation_count() {
+  return faults.operations;
+}

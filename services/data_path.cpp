@@ -21,9 +21,7 @@ std::string data_file_path(const std::string& name) {
   std::error_code error;
   if (std::filesystem::exists(name, error)) return name;
   const std::filesystem::path folder = executable_folder();
-  // Beside the program; in the build tree, where the programs sit one folder below the data
-  // they are built with; in an installed tree; in the configured data folder.
-  const std::filesystem::path candidates[] = {folder / name, folder / ".." / name,
+  const std::filesystem::path candidates[] = {folder / name,
                                               folder / ".." / "share" / "bilex" / name,
                                               std::filesystem::path(BILEX_DATA_DIR) / name};
   for (const auto& candidate : candidates)

@@ -30,21 +30,22 @@ struct CodeMessage {
   int cells;
 };
 
-#define BILEX_MESSAGE(utf8, cells) {fixed_width_text(utf8, cells), cells}
+#define BILEX_MESSAGE(utf8, cells) \
+  { fixed_width_text(utf8, cells), cells }
 constexpr CodeMessage kCodeMessages[] = {
-    BILEX_MESSAGE("จานบันทึกถูกป้องกันการเขียน", 21),  // 0 write-protected disk
-    BILEX_MESSAGE("หน่วยไม่ถูกต้อง", 16),  // 1 invalid unit
-    BILEX_MESSAGE("ไดรฟ์ยังไม่พร้อม", 18),  // 2 drive not ready
-    BILEX_MESSAGE("คำสั่งผิด", 10),  // 3 invalid command
-    BILEX_MESSAGE("ข้อมูลเสียหาย ผิด CRC", 17),  // 4 data error
-    BILEX_MESSAGE("ความยาวของคำขอไม่ถูกต้อง", 27),  // 5 bad request length
-    BILEX_MESSAGE("ค้นหาตำแหน่งบนจานบันทึกไม่ได้", 29),  // 6 seek error
-    BILEX_MESSAGE("ไม่รู้จักชนิดจาน", 17),  // 7 unrecognised media type
-    BILEX_MESSAGE("ไม่พบเซกเตอร์", 15),  // 8 sector not found
-    BILEX_MESSAGE("เกิดข้อผิดพลาดที่ไม่รู้จัก", 31),  // 9 (the general message)
-    BILEX_MESSAGE("เขียนไม่ได้", 13),  // 10 write fault
-    BILEX_MESSAGE("อ่านไม่ได้", 12),  // 11 read fault
-    BILEX_MESSAGE("เกิดข้อผิดพลาดทั่วไป", 21),  // 12 general failure
+    BILEX_MESSAGE("จานบันทึกถูกป้องกันการเขียน", 21),      // 0 write-protected disk
+    BILEX_MESSAGE("หน่วยไม่ถูกต้อง", 16),                // 1 invalid unit
+    BILEX_MESSAGE("ไดรฟ์ยังไม่พร้อม", 18),               // 2 drive not ready
+    BILEX_MESSAGE("คำสั่งผิด", 10),                     // 3 invalid command
+    BILEX_MESSAGE("ข้อมูลเสียหาย ผิด CRC", 17),          // 4 data error
+    BILEX_MESSAGE("ความยาวของคำขอไม่ถูกต้อง", 27),      // 5 bad request length
+    BILEX_MESSAGE("ค้นหาตำแหน่งบนจานบันทึกไม่ได้", 29),    // 6 seek error
+    BILEX_MESSAGE("ไม่รู้จักชนิดจาน", 17),                // 7 unrecognised media type
+    BILEX_MESSAGE("ไม่พบเซกเตอร์", 15),                // 8 sector not found
+    BILEX_MESSAGE("เกิดข้อผิดพลาดที่ไม่รู้จัก", 31),          // 9 (the general message)
+    BILEX_MESSAGE("เขียนไม่ได้", 13),                   // 10 write fault
+    BILEX_MESSAGE("อ่านไม่ได้", 12),                    // 11 read fault
+    BILEX_MESSAGE("เกิดข้อผิดพลาดทั่วไป", 21),            // 12 general failure
     BILEX_MESSAGE("file allocation table เสีย", 25),  // 13 damaged FAT in memory
 };
 #undef BILEX_MESSAGE

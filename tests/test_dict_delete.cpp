@@ -116,6 +116,15 @@ TEST_F(DictDelete, RewriteKeepsTheRecordNumber) {
   EXPECT_EQ(read_entries(dir)[2].long_text, "changed");
 }
 
+TEST(DeleteDialogs, QuestionAndMessageLookRight) {
+  start_headless_screen(false, "Esc");
+  EXPECT_FALSE(ask_delete());
+  EXPECT_TRUE(matches_golden("delete_question"));
+  start_headless_screen();
+  show_deleting();
+  EXPECT_TRUE(matches_golden("deleting"));
+}
+
 // The deletion run in a child that dies after 0, 1, 2, ... file operations, until one gets
 // through. Whatever the moment, opening the pair afterwards gives every other entry exactly
 // once, in order, with its fields, and the deleted one either whole or gone.

@@ -67,14 +67,14 @@ TEST_F(DiskChecks, DummyFileIsEmptiedAndLeftBehind) {
 }
 
 TEST(RoomLeft, EntriesThatFit) {
-  const std::pair<int32_t, int32_t> cases[] = {
-      {11400, 100}, {113, 0}, {114, 1}, {0, 0}, {-1, 0}, {2147483647, 18837575}};
+  const std::pair<int32_t, int32_t> cases[] = {{11400, 100}, {113, 0}, {114, 1},
+                                               {0, 0},       {-1, 0},  {2147483647, 18837575}};
   for (const auto& [bytes, entries] : cases) EXPECT_EQ(entries_that_fit(bytes), entries) << bytes;
 }
 
 TEST(RoomLeft, BoxShowsTheFigureAndAKeyRemovesIt) {
   ScratchDir dir;
-  const std::string shot = "/tmp/store-room.png";
+  const std::string shot = dir.file("room.png");
   start_headless_screen(false, "shot:" + shot + " \"x\" \"y\"");
   free_disk_space_override = 11400;
   gfx_set_colour(4);
@@ -83,10 +83,10 @@ TEST(RoomLeft, BoxShowsTheFigureAndAKeyRemovesIt) {
   show_room_left();
   free_disk_space_override = -1;
   // The box was up while the wait ran, and the key that ended it was taken, not passed on.
-  const std::vector<uint8_t> shown = read_file_bytes("/tmp/store-room.raw");
+  const std::vector<uint8_t> shown = read_file_bytes(dir.file("room.raw"));
   ASSERT_EQ(shown.size(), before.size());
   EXPECT_NE(shown, before);
-  EXPECT_EQ(shown[20 * 640 + 20], 2);  // the panel's face
+  EXPECT_EQ(shown[90 * 640 + 280], 2);  // the panel's face
   EXPECT_EQ(next_key(), 'y');
   EXPECT_TRUE(std::equal(before.begin(), before.end(), surface.pages[0]));
 }

@@ -192,7 +192,8 @@ TEST_F(DictMend, IndexOutOfStepIsRebuiltFromTheDataFile) {
   const Case cases[] = {
       {"one record more", index_of({"alpha", "beta", "gamma", "delta"})},
       {"one record fewer", index_of({"alpha", "beta"})},
-      {"a torn last record", [] {
+      {"a torn last record",
+       [] {
          auto b = index_of({"alpha", "beta", "gamma"});
          b.resize(b.size() - 5);
          return b;

@@ -1,11 +1,10 @@
 // The critical-error record and the Retry/Abort box.
-#include "services/error_prompt.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "platform/services.h"
+#include "services/error_prompt.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -29,14 +28,16 @@ TEST(CriticalError, HostErrorsRecordAsDosWould) {
     bool recorded;
     uint8_t code;
   };
-  const Case cases[] = {{EROFS, true, 0},    {ENOMEDIUM, true, 2}, {EIO, true, 12},
-                        {ENOENT, false, 0},  {EACCES, false, 0},   {EMFILE, false, 0},
+  const Case cases[] = {{EROFS, true, 0},   {ENOMEDIUM, true, 2}, {EIO, true, 12},
+                        {ENOENT, false, 0}, {EACCES, false, 0},   {EMFILE, false, 0},
                         {ENOSPC, false, 0}};
   for (const Case& c : cases) {
     install_critical_error_handler();
     report_host_file_error(c.host_errno);
     EXPECT_EQ(critical_error.occurred, c.recorded) << c.host_errno;
-    if (c.recorded) EXPECT_EQ(critical_error.error_code, c.code) << c.host_errno;
+    if (c.recorded) {
+      EXPECT_EQ(critical_error.error_code, c.code) << c.host_errno;
+    }
   }
 }
 

@@ -174,7 +174,9 @@ TEST_F(LogoTest, BuiltPictureShowsTheSourceImage) {
 }
 
 TEST_F(LogoTest, ToolRejectsAnImageThatIsNotTheTileGrid) {
-  const std::string tool = std::string(BILEX_BUILD_DIR) + "/tools/bilex-make-logo";
+  // Beside the replay runner, where the build puts its programs.
+  const std::string tool =
+      std::filesystem::path(BILEX_HEADLESS).parent_path().string() + "/bilex-make-logo";
   const struct {
     int width, height;
     bool accepted;
@@ -185,12 +187,13 @@ TEST_F(LogoTest, ToolRejectsAnImageThatIsNotTheTileGrid) {
     image.height = c.height;
     image.pixels.assign(static_cast<size_t>(c.width * c.height), 0xFFFFFF);
     ASSERT_TRUE(write_png("in.png", image));
-    std::filesystem::remove("out.pic");
+    std::error_code error;
+    std::filesystem::remove("out.pic", error);
     const int status = std::system((tool + " in.png out.pic 2>/dev/null").c_str());
     EXPECT_EQ(status == 0, c.accepted) << c.width << " by " << c.height;
     EXPECT_EQ(std::filesystem::exists("out.pic"), c.accepted);
     if (c.accepted) {
-      EXPECT_EQ(std::filesystem::file_size("out.pic"), uintmax_t{kLogoFileSize});
+      EXPECT_EQ(std::filesystem::file_size("out.pic", error), uintmax_t{kLogoFileSize});
     }
   }
 }

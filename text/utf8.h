@@ -9,10 +9,12 @@
 
 // Unicode scalar of a single code, or 0 for a code that has no character of its own
 // (control codes, codes without glyph). 235 is the pair U+0E31 U+0E49 and is handled apart.
+// The script space 160 is the no-break space U+00A0, so that it comes back as 160 and not as
+// the ordinary space 32.
 constexpr char32_t unicode_of_code(uint8_t code) {
   constexpr char32_t kThai[] = {
       // 160-175
-      U' ', 0x0E01, 0x0E02, 0x0E04, 0x0E06, 0x0E07, 0x0E08, 0x0E09, 0x0E0A, 0x0E0B, 0x0E0C,
+      0x00A0, 0x0E01, 0x0E02, 0x0E04, 0x0E06, 0x0E07, 0x0E08, 0x0E09, 0x0E0A, 0x0E0B, 0x0E0C,
       0x0E0D, 0x0E0E, 0x0E0F, 0x0E10, 0x0E11,
       // 176-191
       0x0E12, 0x0E13, 0x0E14, 0x0E15, 0x0E16, 0x0E17, 0x0E18, 0x0E19, 0x0E1A, 0x0E1B, 0x0E1C,
@@ -34,14 +36,13 @@ constexpr char32_t unicode_of_code(uint8_t code) {
   return 0;
 }
 
-// The code of a Unicode scalar, or 0 when the code cannot hold it. U+0020 gives 32; the script
-// space 160 is reached only through code_of_unicode_script_space.
+// The code of a Unicode scalar, or 0 when the code cannot hold it. U+0020 gives 32 and U+00A0
+// the script space 160.
 constexpr uint8_t code_of_unicode(char32_t u) {
   if (u >= 32 && u <= 126) return static_cast<uint8_t>(u);
-  for (int c = 128; c <= 228; ++c) {
-    if (c == 160) continue;
-    if (unicode_of_code(static_cast<uint8_t>(c)) == u && u != 0) return static_cast<uint8_t>(c);
-  }
+  if (u == 0) return 0;
+  for (int c = 128; c <= 228; ++c)
+    if (unicode_of_code(static_cast<uint8_t>(c)) == u) return static_cast<uint8_t>(c);
   return 0;
 }
 
@@ -70,8 +71,15 @@ constexpr ScriptText from_utf8(std::string_view utf8, int* unconvertible = nullp
       u = 0xFFFD;
     }
     ++i;
-    for (int k = 0; k < extra && i < utf8.size(); ++k, ++i)
+    // A broken sequence is one unconvertible character; the byte that broke it is read afresh,
+    // so that a stray lead byte never swallows the letters after it.
+    for (int k = 0; k < extra; ++k, ++i) {
+      if (i >= utf8.size() || (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+        u = 0xFFFD;
+        break;
+      }
       u = (u << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    }
     scalars[count++] = u;
   }
   ScriptText text;
@@ -113,6 +121,6 @@ consteval ScriptText utf8_text(const char* utf8) {
 }
 
 // Encodes codes as UTF-8: 207 followed by a mark of 224-228 is written mark first; 235 and the
-// pair 221 225 are written as U+0E31 U+0E49; the script space 160 as a blank; codes without a
+// pair 221 225 are written as U+0E31 U+0E49; the script space 160 as U+00A0; codes without a
 // character are left out.
 std::string to_utf8(const ScriptText& text);

@@ -29,3 +29,29 @@ inline PictureFit fit_picture(int window_width, int window_height, int page_widt
   fit.scale_y = std::max(1, std::min(fit.scale_y, max_texture_size / page_height));
   return fit;
 }
+
+// One output pixel along an axis: a blend of source pixels a and b, b weighing weight_b / 256.
+// Sampling the page enlarged by the whole factor and then reduced linearly keeps every source
+// pixel a sharp block and blends only the one output pixel that straddles two of them.
+struct SampleTap {
+  int a;
+  int b;
+  int weight_b;  // 0 to 255
+};
+
+inline void build_sample_taps(int output_size, int source_size, int prescale, SampleTap* taps) {
+  const int enlarged = source_size * prescale;
+  for (int i = 0; i < output_size; ++i) {
+    double position = (i + 0.5) * enlarged / output_size - 0.5;
+    if (position < 0) position = 0;
+    int first = static_cast<int>(position);
+    if (first > enlarged - 1) first = enlarged - 1;
+    const int second = first + 1 < enlarged ? first + 1 : first;
+    SampleTap tap;
+    tap.a = first / prescale;
+    tap.b = second / prescale;
+    tap.weight_b = tap.a == tap.b ? 0 : static_cast<int>((position - first) * 256.0);
+    if (tap.weight_b > 255) tap.weight_b = 255;
+    taps[i] = tap;
+  }
+}

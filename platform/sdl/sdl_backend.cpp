@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
@@ -38,28 +39,32 @@ int64_t now_us() {
 // A frame at most every 16 ms; events at least every 4 ms while the program runs or waits.
 constexpr int64_t kFrameUs = 16000;
 constexpr int64_t kPumpUs = 8000;
-// A poll that finds no key costs about 25 us: a 1 ms sleep after every 40 of them.
+// A poll that finds no key costs about 25 us: a 2 ms sleep after every 80 of them.
 constexpr int kPollsPerSleep = 80;
 // The BIOS keyboard buffer holds 15 keys; further keys are dropped as the BIOS drops them.
 constexpr size_t kKeyBufferSize = 15;
 
+// The picture is drawn by the processor straight into the window's own surface, and after a
+// change only the part of the window that shows changed pixels is drawn and sent: the running
+// clock then costs a few hundred pixels a second, not a whole frame.
 struct Window {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* page_texture = nullptr;  // the page at its own size, one texel a pixel
-  SDL_Texture* scaled_texture = nullptr;  // the page enlarged by whole factors
-  int page_width = 0, page_height = 0;
-  int scaled_width = 0, scaled_height = 0;
-  int max_texture_size = 4096;
-  bool can_scale_sharply = false;  // render targets available
   int64_t last_present_us = -kFrameUs;
   int64_t last_pump_us = -kPumpUs;
+  bool needs_full_draw = true;  // resized, exposed, another page, background or mode
+  bool needs_present = true;
+  bool quit_requested = false;
+  // What the window shows now, to find the changed area.
   int shown_page = -1;
   int background = -1;
   bool was_open = false;
-  bool needs_present = true;  // exposed, resized or new textures
-  bool quit_requested = false;
-  std::array<uint32_t, kMaxScreenWidth * kMaxScreenHeight> pixels = {};
+  int page_width = 0, page_height = 0;
+  uint8_t shown[kMaxScreenWidth * kMaxScreenHeight] = {};
+  // The picture's place and the sampling of the page for each output column and row.
+  int surface_width = 0, surface_height = 0;
+  PictureFit fit;
+  std::vector<SampleTap> column_taps;
+  std::vector<SampleTap> row_taps;
 };
 
 Window window;
@@ -163,86 +168,154 @@ void speaker_change(uint16_t frequency) {
 
 // --- window ---
 
-void destroy_textures() {
-  if (window.scaled_texture) SDL_DestroyTexture(window.scaled_texture);
-  if (window.page_texture) SDL_DestroyTexture(window.page_texture);
-  window.scaled_texture = nullptr;
-  window.page_texture = nullptr;
-  window.page_width = window.page_height = 0;
-  window.scaled_width = window.scaled_height = 0;
+uint32_t pack_pixel(const SDL_PixelFormat* format, uint32_t r, uint32_t g, uint32_t b) {
+  return (r << format->Rshift) | (g << format->Gshift) | (b << format->Bshift) | format->Amask;
+}
+
+// Draws the output rectangle [x1, x2) by [y1, y2) of the picture from the shown page.
+void draw_picture_area(SDL_Surface* target, const uint8_t* page, const uint32_t* rgb, int x1,
+                       int x2, int y1, int y2) {
+  const int page_width = window.page_width;
+  const bool fast = target->format->BytesPerPixel == 4;
+  for (int y = y1; y < y2; ++y) {
+    const SampleTap row = window.row_taps[y];
+    const uint8_t* upper = page + row.a * page_width;
+    const uint8_t* lower = page + row.b * page_width;
+    const uint32_t lower_weight = static_cast<uint32_t>(row.weight_b);
+    uint8_t* line = static_cast<uint8_t*>(target->pixels) + (window.fit.y + y) * target->pitch;
+    for (int x = x1; x < x2; ++x) {
+      const SampleTap column = window.column_taps[x];
+      const uint32_t right_weight = static_cast<uint32_t>(column.weight_b);
+      const uint32_t c00 = rgb[upper[column.a]], c01 = rgb[upper[column.b]];
+      const uint32_t c10 = rgb[lower[column.a]], c11 = rgb[lower[column.b]];
+      uint32_t channel[3];
+      for (int k = 0; k < 3; ++k) {
+        const int shift = 16 - 8 * k;
+        const uint32_t top = ((c00 >> shift) & 255) * (256 - right_weight) +
+                             ((c01 >> shift) & 255) * right_weight;
+        const uint32_t bottom = ((c10 >> shift) & 255) * (256 - right_weight) +
+                                ((c11 >> shift) & 255) * right_weight;
+        channel[k] = (top * (256 - lower_weight) + bottom * lower_weight) >> 16;
+      }
+      const int out_x = window.fit.x + x;
+      if (fast) {
+        reinterpret_cast<uint32_t*>(line)[out_x] =
+            pack_pixel(target->format, channel[0], channel[1], channel[2]);
+      } else {
+        SDL_Rect dot = {out_x, window.fit.y + y, 1, 1};
+        SDL_FillRect(target, &dot,
+                     SDL_MapRGB(target->format, static_cast<Uint8>(channel[0]),
+                                static_cast<Uint8>(channel[1]), static_cast<Uint8>(channel[2])));
+      }
+    }
+  }
+}
+
+// The output span [first, last + 1) whose taps read source pixels low..high.
+void output_span(const std::vector<SampleTap>& taps, int low, int high, int& first, int& last) {
+  first = static_cast<int>(taps.size());
+  last = -1;
+  for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
+    const SampleTap tap = taps[i];
+    if ((tap.a >= low && tap.a <= high) || (tap.b >= low && tap.b <= high)) {
+      if (i < first) first = i;
+      last = i;
+    }
+  }
 }
 
 void present() {
-  if (!window.renderer) return;
+  if (!window.window) return;
+  SDL_Surface* target = SDL_GetWindowSurface(window.window);
+  if (target == nullptr) return;
   const int width = surface.width;
   const int height = surface.height;
-  if (window.page_texture == nullptr || window.page_width != width ||
-      window.page_height != height) {
-    destroy_textures();
-    window.page_texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (window.page_texture == nullptr) return;
-    SDL_SetTextureScaleMode(window.page_texture, SDL_ScaleModeNearest);
+  const uint8_t* page = surface.pages[surface.shown_page & 1];
+
+  if (target->w != window.surface_width || target->h != window.surface_height ||
+      width != window.page_width || height != window.page_height) {
+    window.surface_width = target->w;
+    window.surface_height = target->h;
     window.page_width = width;
     window.page_height = height;
+    window.fit = fit_picture(target->w, target->h, width, height, 1 << 16);
+    window.column_taps.resize(static_cast<size_t>(window.fit.width));
+    window.row_taps.resize(static_cast<size_t>(window.fit.height));
+    build_sample_taps(window.fit.width, width, window.fit.scale_x, window.column_taps.data());
+    build_sample_taps(window.fit.height, height, window.fit.scale_y, window.row_taps.data());
+    window.needs_full_draw = true;
+  }
+  if (surface.shown_page != window.shown_page || surface.background != window.background ||
+      surface.is_open != window.was_open) {
+    window.needs_full_draw = true;
   }
 
   // Before the graphics open and after they close the screen is the text screen: black.
-  const uint8_t* page = surface.pages[surface.shown_page & 1];
-  uint32_t palette[16];
+  uint32_t rgb[16];
   for (int i = 0; i < 16; ++i) {
-    palette[i] = surface.is_open ? (0xff000000u | display_rgb(static_cast<uint8_t>(i)))
-                                 : 0xff000000u;
+    rgb[i] = surface.is_open ? display_rgb(static_cast<uint8_t>(i)) & 0xffffffu : 0;
   }
+  uint32_t index_rgb[256];
+  for (int i = 0; i < 256; ++i) index_rgb[i] = rgb[i & 15];
+
   const int count = width * height;
-  for (int i = 0; i < count; ++i) window.pixels[i] = palette[page[i] & 15];
-  SDL_UpdateTexture(window.page_texture, nullptr, window.pixels.data(),
-                    width * static_cast<int>(sizeof(uint32_t)));
-
-  int out_width = 0, out_height = 0;
-  SDL_GetRendererOutputSize(window.renderer, &out_width, &out_height);
-  const PictureFit fit = fit_picture(out_width, out_height, width, height,
-                                     window.max_texture_size);
-  const SDL_Rect target = {fit.x, fit.y, fit.width, fit.height};
-
-  SDL_Texture* source = window.page_texture;
-  if (window.can_scale_sharply && (fit.scale_x > 1 || fit.scale_y > 1)) {
-    const int scaled_width = width * fit.scale_x;
-    const int scaled_height = height * fit.scale_y;
-    if (window.scaled_texture == nullptr || window.scaled_width != scaled_width ||
-        window.scaled_height != scaled_height) {
-      if (window.scaled_texture) SDL_DestroyTexture(window.scaled_texture);
-      window.scaled_texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_TARGET, scaled_width,
-                                                scaled_height);
-      window.scaled_width = scaled_width;
-      window.scaled_height = scaled_height;
-      if (window.scaled_texture) {
-        SDL_SetTextureScaleMode(window.scaled_texture, SDL_ScaleModeLinear);
+  int low_x = 0, high_x = width - 1, low_y = 0, high_y = height - 1;
+  if (!window.needs_full_draw) {
+    low_x = width;
+    high_x = -1;
+    low_y = height;
+    high_y = -1;
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* now_row = page + y * width;
+      const uint8_t* was_row = window.shown + y * width;
+      if (std::memcmp(now_row, was_row, static_cast<size_t>(width)) == 0) continue;
+      if (y < low_y) low_y = y;
+      high_y = y;
+      for (int x = 0; x < width; ++x) {
+        if (now_row[x] != was_row[x]) {
+          if (x < low_x) low_x = x;
+          if (x > high_x) high_x = x;
+        }
       }
     }
-    if (window.scaled_texture && SDL_SetRenderTarget(window.renderer, window.scaled_texture) == 0) {
-      SDL_RenderCopy(window.renderer, window.page_texture, nullptr, nullptr);
-      SDL_SetRenderTarget(window.renderer, nullptr);
-      source = window.scaled_texture;
+  }
+  std::memcpy(window.shown, page, static_cast<size_t>(count));
+
+  const bool must_lock = SDL_MUSTLOCK(target);
+  if (must_lock && SDL_LockSurface(target) != 0) return;
+  SDL_Rect changed = {0, 0, 0, 0};
+  if (window.needs_full_draw) {
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    draw_picture_area(target, page, index_rgb, 0, window.fit.width, 0, window.fit.height);
+    changed = {0, 0, target->w, target->h};
+  } else if (high_y >= 0) {
+    int x1, x2, y1, y2;
+    output_span(window.column_taps, low_x, high_x, x1, x2);
+    output_span(window.row_taps, low_y, high_y, y1, y2);
+    if (x2 >= x1 && y2 >= y1) {
+      draw_picture_area(target, page, index_rgb, x1, x2 + 1, y1, y2 + 1);
+      changed = {window.fit.x + x1, window.fit.y + y1, x2 + 1 - x1, y2 + 1 - y1};
     }
   }
-  SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(window.renderer);
-  SDL_RenderCopy(window.renderer, source, nullptr, &target);
-  SDL_RenderPresent(window.renderer);
+  if (must_lock) SDL_UnlockSurface(target);
+  if (changed.w > 0 && changed.h > 0) {
+    SDL_UpdateWindowSurfaceRects(window.window, &changed, 1);
+  } else if (window.needs_present) {
+    SDL_UpdateWindowSurface(window.window);
+  }
 
   surface.dirty = false;
   window.shown_page = surface.shown_page;
   window.background = surface.background;
   window.was_open = surface.is_open;
+  window.needs_full_draw = false;
   window.needs_present = false;
   window.last_present_us = now_us();
-  { static int presents = 0; if (++presents % 10 == 0) std::fprintf(stderr, "TMPDBG presents %d at %lld\n", presents, (long long)(window.last_present_us / 1000)); }
 }
 
 bool frame_wanted() {
-  return surface.dirty || window.needs_present || window.shown_page != surface.shown_page ||
+  return surface.dirty || window.needs_present || window.needs_full_draw ||
+         window.shown_page != surface.shown_page ||
          window.background != surface.background || window.was_open != surface.is_open;
 }
 
@@ -262,7 +335,7 @@ void toggle_full_screen() {
   SDL_SetWindowFullscreen(window.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   // The program draws no mouse pointer; a pointer over a full screen only hides the picture.
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-  window.needs_present = true;
+  window.needs_full_draw = true;
 }
 
 void handle_key(const SDL_KeyboardEvent& event) {
@@ -292,19 +365,13 @@ void handle_event(const SDL_Event& event) {
       handle_key(event.key);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-          event.window.event == SDL_WINDOWEVENT_RESTORED ||
-          event.window.event == SDL_WINDOWEVENT_SHOWN) {
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED) {
+        window.needs_full_draw = true;
+      } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 event.window.event == SDL_WINDOWEVENT_SHOWN) {
         window.needs_present = true;
       }
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-      window.needs_present = true;
-      break;
-    case SDL_RENDER_DEVICE_RESET:
-      destroy_textures();
-      window.needs_present = true;
       break;
     default:
       break;
@@ -506,6 +573,9 @@ void platform_start() {
   const char* adapter = std::getenv("BILEX_ADAPTER");
   if (adapter != nullptr && strcasecmp(adapter, "hercules") == 0) mono_adapter_present = true;
 
+  // The picture is drawn by the processor into the window's shared-memory surface; a texture
+  // path through OpenGL would only cost more for the few pixels that change.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "bilex: cannot open the window: %s\n", SDL_GetError());
     std::exit(1);
@@ -521,22 +591,6 @@ void platform_start() {
     std::exit(1);
   }
   SDL_SetWindowMinimumSize(window.window, 320, 240);
-  // No vsync: frames are paced here, and a present must never hold up the program.
-  window.renderer = SDL_CreateRenderer(window.window, -1,
-                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (window.renderer == nullptr) window.renderer = SDL_CreateRenderer(window.window, -1, 0);
-  if (window.renderer == nullptr) {
-    std::fprintf(stderr, "bilex: cannot draw in the window: %s\n", SDL_GetError());
-    SDL_Quit();
-    std::exit(1);
-  }
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(window.renderer, &info) == 0) {
-    window.can_scale_sharply = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    const int limit = info.max_texture_width < info.max_texture_height ? info.max_texture_width
-                                                                        : info.max_texture_height;
-    if (limit > 0) window.max_texture_size = limit;
-  }
   present();
   speaker_open();
 }
@@ -545,10 +599,7 @@ void platform_exit(int code) {
   printer_close();
   if (speaker.device != 0) SDL_CloseAudioDevice(speaker.device);
   speaker.device = 0;
-  destroy_textures();
-  if (window.renderer) SDL_DestroyRenderer(window.renderer);
   if (window.window) SDL_DestroyWindow(window.window);
-  window.renderer = nullptr;
   window.window = nullptr;
   SDL_Quit();
   std::fflush(stdout);

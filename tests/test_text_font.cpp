@@ -1,0 +1,204 @@
+// The font: every glyph within its zone of the cell, composites containing the glyph they build
+// on, glyphs that erase cleanly, and the pixel primitives and the cursor box.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "platform/graphics.h"
+#include "tests/test_support.h"
+#include "text/font.h"
+#include "text/glyph.h"
+
+namespace {
+
+constexpr int kCellX = 300;
+constexpr int kCellY = 100;
+
+using Pixels = std::set<std::pair<int, int>>;  // (column, row) relative to the cell origin
+
+// The pixels of one glyph drawn alone; a mark is measured from the cell it is drawn over.
+Pixels glyph_pixels(uint8_t code) {
+  gfx_clear_view();
+  gfx_set_colour(14);
+  if (glyph_kind(code) == GlyphKind::base) {
+    draw_base_glyph(code, kCellX, kCellY);
+  } else {
+    int16_t x = kCellX + 8;
+    draw_mark_glyph(code, x, kCellY);
+  }
+  Pixels pixels;
+  for (int y = kCellY - 20; y <= kCellY + 20; ++y)
+    for (int x = kCellX - 12; x <= kCellX + 16; ++x)
+      if (gfx_pixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) != 0)
+        pixels.insert({x - kCellX, y - kCellY});
+  return pixels;
+}
+
+struct Zone {
+  int top, bottom, left, right;
+};
+
+Zone zone_of(uint8_t code) {
+  switch (code) {
+    case 92: return {14, 14, 0, 8};
+    case 205: return {13, 14, 1, 7};
+    case 215: case 216: return {13, 17, 1, 7};
+    case 222: return {-3, 0, 1, 7};
+    case 223: return {-6, -1, 1, 7};
+    case 225: return {-4, -1, 1, 8};
+    case 227: return {-4, 0, 1, 8};
+    case 228: return {-4, 0, 1, 7};
+    case 235: return {-9, -1, 1, 8};
+    case 207: return {-3, 11, -5, 7};
+    case 143: case 144: return {-1, 11, 1, 7};
+    case 84: case 95: case 164: case 169: case 173: case 174: case 175: case 183: case 198:
+    case 200: return {0, 13, 0, 7};
+    default:
+      if (code >= 217 && code <= 226) return {-4, -1, 1, 7};
+      return {0, 13, 1, 7};
+  }
+}
+
+class Font : public ::testing::Test {
+ protected:
+  void SetUp() override { start_headless_screen(); }
+};
+
+}  // namespace
+
+TEST_F(Font, EveryGlyphStaysInItsZone) {
+  int glyphs = 0;
+  for (int c = 0; c < 256; ++c) {
+    const auto code = static_cast<uint8_t>(c);
+    if (glyph_kind(code) == GlyphKind::none) continue;
+    ++glyphs;
+    SCOPED_TRACE(c);
+    const Pixels pixels = glyph_pixels(code);
+    EXPECT_EQ(pixels.empty(), c == 32);
+    const Zone zone = zone_of(code);
+    for (auto [x, y] : pixels) {
+      EXPECT_TRUE(y >= zone.top && y <= zone.bottom && x >= zone.left && x <= zone.right)
+          << "pixel at column " << x << ", row " << y;
+    }
+  }
+  EXPECT_EQ(glyphs, 180);
+}
+
+TEST_F(Font, LettersStandOnTheirLines) {
+  auto top_row = [](const Pixels& p) { return p.begin() == p.end() ? 99 : [&] {
+    int top = 99;
+    for (auto [x, y] : p) top = std::min(top, y);
+    return top;
+  }(); };
+  auto bottom_row = [](const Pixels& p) {
+    int bottom = -99;
+    for (auto [x, y] : p) bottom = std::max(bottom, y);
+    return bottom;
+  };
+  for (const char* group : {"ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789", "acemnorsuvwxz", "bdhkl",
+                            "gpqy"}) {
+    for (const char* p = group; *p != '\0'; ++p) {
+      SCOPED_TRACE(*p);
+      const Pixels pixels = glyph_pixels(static_cast<uint8_t>(*p));
+      const bool small = group[0] == 'a' || group[0] == 'g';
+      EXPECT_EQ(top_row(pixels), small ? 6 : 3);
+      EXPECT_EQ(bottom_row(pixels), group[0] == 'g' ? 13 : 11);
+    }
+  }
+  // The consonants of Thai stand on the base line, row 11, or reach below it.
+  for (int c = 161; c <= 203; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_GE(bottom_row(glyph_pixels(static_cast<uint8_t>(c))), 11);
+  }
+}
+
+TEST_F(Font, CompositesContainTheGlyphTheyBuildOn) {
+  const std::pair<int, int> composites[] = {
+      {56, 51},   {59, 58},   {69, 70},   {84, 73},   {86, 118},  {87, 119},  {101, 99},
+      {111, 99},  {129, 117}, {150, 117}, {151, 117}, {130, 101}, {136, 101}, {137, 101},
+      {138, 101}, {131, 97},  {132, 97},  {133, 97},  {143, 69},  {144, 69},  {147, 111},
+      {185, 184}, {187, 186}, {189, 188}, {194, 180}, {197, 163}, {199, 195}, {207, 206},
+      {218, 217}, {235, 221}};
+  int with_base = 0;
+  for (int c = 0; c < 256; ++c)
+    if (glyph_builds_on(static_cast<uint8_t>(c)) != 0) ++with_base;
+  EXPECT_EQ(with_base, 30);
+  for (auto [code, base] : composites) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(glyph_builds_on(static_cast<uint8_t>(code)), base);
+    const Pixels whole = glyph_pixels(static_cast<uint8_t>(code));
+    const Pixels part = glyph_pixels(static_cast<uint8_t>(base));
+    for (const auto& pixel : part) EXPECT_TRUE(whole.count(pixel) != 0);
+    EXPECT_GT(whole.size(), part.size());
+  }
+}
+
+TEST_F(Font, LettersThatDifferByOneStrokeAreDrawnApart) {
+  // Every glyph differs from every other, so no two letters can be confused pixel for pixel.
+  std::set<Pixels> seen;
+  for (int c = 33; c < 256; ++c) {
+    if (glyph_kind(static_cast<uint8_t>(c)) == GlyphKind::none) continue;
+    SCOPED_TRACE(c);
+    EXPECT_TRUE(seen.insert(glyph_pixels(static_cast<uint8_t>(c))).second);
+  }
+}
+
+TEST_F(Font, GlyphsRedrawAndEraseExactly) {
+  for (int c = 0; c < 256; ++c) {
+    const auto code = static_cast<uint8_t>(c);
+    const GlyphKind kind = glyph_kind(code);
+    if (kind == GlyphKind::none) continue;
+    SCOPED_TRACE(c);
+    auto draw = [&](uint8_t colour) {
+      gfx_set_colour(colour);
+      int16_t x = kCellX + 8;
+      if (kind == GlyphKind::base)
+        draw_base_glyph(code, kCellX, kCellY);
+      else
+        draw_mark_glyph(code, x, kCellY);
+    };
+    gfx_set_fill(1, 3);
+    gfx_fill_rect(kCellX - 16, kCellY - 20, kCellX + 20, kCellY + 20);
+    draw(12);
+    const int lit = count_pixels(kCellX - 16, kCellY - 20, kCellX + 20, kCellY + 20, 12);
+    draw(12);
+    EXPECT_EQ(count_pixels(kCellX - 16, kCellY - 20, kCellX + 20, kCellY + 20, 12), lit);
+    draw(0);
+    EXPECT_EQ(count_pixels(kCellX - 16, kCellY - 20, kCellX + 20, kCellY + 20, 12), 0);
+    EXPECT_EQ(count_pixels(kCellX - 16, kCellY - 20, kCellX + 20, kCellY + 20, 0), lit);
+  }
+}
+
+TEST_F(Font, RunsAndCursorBox) {
+  gfx_set_colour(7);
+  plot_hrun(10, 10, 10);
+  EXPECT_EQ(count_pixels(0, 0, 100, 100, 7), 1);
+  plot_hrun(20, 19, 20);
+  plot_vrun(30, 31, 30);
+  EXPECT_EQ(count_pixels(0, 0, 100, 100, 7), 1);
+  plot_vrun(40, 40, 44);
+  plot_hrun(50, 54, 50);
+  EXPECT_EQ(count_pixels(40, 40, 40, 44, 7) + count_pixels(50, 50, 54, 50, 7), 10);
+
+  gfx_clear_view();
+  draw_cursor_box(200, 100, false);
+  EXPECT_EQ(count_pixels(201, 110, 207, 111, 7), 14);
+  EXPECT_EQ(count_pixels(190, 90, 220, 120, 7), 14);
+  draw_cursor_box(200, 100, true);
+  EXPECT_EQ(count_pixels(201, 103, 207, 111, 7), 63);
+  EXPECT_EQ(count_pixels(190, 90, 220, 120, 7), 63);
+
+  // The box in colour 0 takes away the body of a letter and nothing else.
+  gfx_clear_view();
+  draw_base_glyph('g', 200, 100);
+  draw_base_glyph(185, 300, 100);
+  const int tail_of_g = count_pixels(200, 112, 207, 113, 7);
+  const int stem_of_pa = count_pixels(300, 100, 307, 102, 7);
+  gfx_set_colour(0);
+  draw_cursor_box(200, 100, true);
+  draw_cursor_box(300, 100, true);
+  EXPECT_EQ(count_pixels(190, 90, 320, 120, 7), tail_of_g + stem_of_pa);
+  EXPECT_GT(tail_of_g, 0);
+  EXPECT_GT(stem_of_pa, 0);
+}
