@@ -124,9 +124,6 @@ TEST(InputText, LimitAndCapacity) {
        194},
       // At the limit a mark still fits over the last cell; a base code does not.
       {bilingual_field, R"("ddbd" Enter)", {161, 161, 217}, {kBeep}, 130, 146},
-      // Wiping a refused 207, whose circle reaches into the letter before it, leaves that
-      // letter whole.
-      {bilingual_field, R"("de" Enter)", {161}, {kBeep}, 130, 138},
       // A field wider than the text can hold stops at 160 codes.
       {latin_field, "\"" + std::string(161, 'x') + "\" Enter", Codes(160, 'x'), {kBeep}, 0, 30000},
   };
@@ -137,7 +134,8 @@ TEST(InputText, RubbingOutWipesWhereTheCodeWasDrawn) {
   const Typing cases[] = {
       {bilingual_field, R"("dbj" Bksp Enter)", {161, 217}, {}},  // the raised tone mark
       {bilingual_field, R"("oeh" Bksp Enter)", {183, 207}, {}},  // raised one cell back
-      {bilingual_field, R"("oe" Bksp Enter)", {183}, {}},
+      // ุ shares pixels with the tail of ญ; wiping the vowel leaves the letter whole.
+      {bilingual_field, R"("P6" Bksp Enter)", {171}, {}},
       {bilingual_field, R"("dbj" Bksp Bksp Bksp Bksp Enter)", {}, {kBeep}},
       // Latin typing is not held to the script rules, so a tone mark can follow 222 there; the
       // dispatcher raised it, and it is wiped raised.

@@ -29,7 +29,8 @@ TEST(TextCode, NamedSetsAndGlyphKindsCoverEveryCode) {
   for (int c = 0; c < 256; ++c) {
     const auto code = static_cast<uint8_t>(c);
     SCOPED_TRACE(c);
-    EXPECT_EQ(in_zero_width_codes(code), in_ranges(c, {{92, 92}, {205, 205}, {215, 228}, {235, 235}}));
+    EXPECT_EQ(in_zero_width_codes(code),
+              in_ranges(c, {{92, 92}, {205, 205}, {215, 228}, {235, 235}}));
     EXPECT_EQ(in_skipped_codes(code), c == 20 || c == 96);
     EXPECT_EQ(in_counted_codes(code),
               in_ranges(c, {{32, 91}, {93, 95}, {97, 126}, {160, 204}, {206, 214}}));
@@ -38,8 +39,16 @@ TEST(TextCode, NamedSetsAndGlyphKindsCoverEveryCode) {
     EXPECT_EQ(in_raising_codes(code), in_ranges(c, {{217, 222}}));
     EXPECT_EQ(in_latin_key_set(code), in_ranges(c, {{65, 90}, {97, 122}, {128, 151}}));
 
-    const bool base = in_ranges(c, {{32, 91}, {93, 95}, {97, 126}, {128, 133}, {135, 140},
-                                    {143, 144}, {147, 147}, {150, 151}, {161, 204}, {206, 214}});
+    const bool base = in_ranges(c, {{32, 91},
+                                    {93, 95},
+                                    {97, 126},
+                                    {128, 133},
+                                    {135, 140},
+                                    {143, 144},
+                                    {147, 147},
+                                    {150, 151},
+                                    {161, 204},
+                                    {206, 214}});
     const GlyphKind kind = glyph_kind(code);
     if (base) {
       EXPECT_EQ(kind, GlyphKind::base);
@@ -99,7 +108,9 @@ TEST(TextCode, CharactersTheCodeCannotHoldBecomeQuestionMarks) {
       {"a€b", codes({'a', '?', 'b'}), 1},
       {"ñ\t", codes({'?', '?'}), 2},
       // A lead byte without its continuation does not swallow the letter after it.
-      {"\xE0" "AB", codes({'?', 'A', 'B'}), 1},
+      {"\xE0"
+       "AB",
+       codes({'?', 'A', 'B'}), 1},
       {"x\xC3", codes({'x', '?'}), 1},
       {"\x80z", codes({'?', 'z'}), 1},
   };

@@ -149,11 +149,23 @@ TEST_F(TextDraw, ShiftedMarksArePlacedByThePreviousCode) {
     int rows_up;
   };
   const Case cases[] = {
-      {224, 32, 1, 0},  {224, 161, 1, 0}, {224, 207, 2, 5}, {224, 217, 1, 5}, {228, 220, 1, 5},
-      {224, 222, 1, 5}, {222, 222, 1, 5}, {224, 223, 1, 0}, {205, 207, 2, 5}, {235, 207, 2, 5},
-      {225, 221, 1, 5}, {226, 215, 1, 0},
+      {224, 32, 1, 0},
+      {224, 161, 1, 0},
+      {224, 207, 2, 5},
+      {224, 217, 1, 5},
+      {228, 220, 1, 5},
+      {224, 222, 1, 5},
+      {222, 222, 1, 5},
+      {224, 223, 1, 0},
+      {205, 207, 2, 5},
+      {235, 207, 2, 5},
+      {225, 221, 1, 5},
+      {226, 215, 1, 0},
       // Plain marks are never shifted.
-      {217, 207, 1, 0}, {92, 217, 1, 0},  {215, 207, 1, 0}, {223, 219, 1, 0},
+      {217, 207, 1, 0},
+      {92, 217, 1, 0},
+      {215, 207, 1, 0},
+      {223, 219, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.code << " after " << c.previous);
@@ -199,9 +211,9 @@ TEST(MarkShift, ShiftAndUnshiftAreInverse) {
     MarkShift state;
     int16_t dx, dy;
   };
-  for (const Case& c : {Case{207, MarkShift::raised_back, -8, -5}, Case{217, MarkShift::raised, 0, -5},
-                        Case{222, MarkShift::raised, 0, -5}, Case{223, MarkShift::none, 0, 0},
-                        Case{32, MarkShift::none, 0, 0}}) {
+  for (const Case& c : {Case{207, MarkShift::raised_back, -8, -5},
+                        Case{217, MarkShift::raised, 0, -5}, Case{222, MarkShift::raised, 0, -5},
+                        Case{223, MarkShift::none, 0, 0}, Case{32, MarkShift::none, 0, 0}}) {
     SCOPED_TRACE(c.previous);
     MarkShift state = MarkShift::raised;
     int16_t x = 40, y = 50;

@@ -41,19 +41,41 @@ struct Zone {
 
 Zone zone_of(uint8_t code) {
   switch (code) {
-    case 92: return {14, 14, 0, 8};
-    case 205: return {13, 14, 1, 7};
-    case 215: case 216: return {13, 17, 1, 7};
-    case 222: return {-3, 0, 1, 7};
-    case 223: return {-6, -1, 1, 7};
-    case 225: return {-4, -1, 1, 8};
-    case 227: return {-4, 0, 1, 8};
-    case 228: return {-4, 0, 1, 7};
-    case 235: return {-9, -1, 1, 8};
-    case 207: return {-3, 11, -5, 7};
-    case 143: case 144: return {-1, 11, 1, 7};
-    case 84: case 95: case 164: case 169: case 173: case 174: case 175: case 183: case 198:
-    case 200: return {0, 13, 0, 7};
+    case 92:
+      return {14, 14, 0, 8};
+    case 205:
+      return {13, 14, 1, 7};
+    case 215:
+    case 216:
+      return {13, 17, 1, 7};
+    case 222:
+      return {-3, 0, 1, 7};
+    case 223:
+      return {-6, -1, 1, 7};
+    case 225:
+      return {-4, -1, 1, 8};
+    case 227:
+      return {-4, 0, 1, 8};
+    case 228:
+      return {-4, 0, 1, 7};
+    case 235:
+      return {-9, -1, 1, 8};
+    case 207:
+      return {-3, 11, -5, 7};
+    case 143:
+    case 144:
+      return {-1, 11, 1, 7};
+    case 84:
+    case 95:
+    case 164:
+    case 169:
+    case 173:
+    case 174:
+    case 175:
+    case 183:
+    case 198:
+    case 200:
+      return {0, 13, 0, 7};
     default:
       if (code >= 217 && code <= 226) return {-4, -1, 1, 7};
       return {0, 13, 1, 7};
@@ -86,18 +108,20 @@ TEST_F(Font, EveryGlyphStaysInItsZone) {
 }
 
 TEST_F(Font, LettersStandOnTheirLines) {
-  auto top_row = [](const Pixels& p) { return p.begin() == p.end() ? 99 : [&] {
-    int top = 99;
-    for (auto [x, y] : p) top = std::min(top, y);
-    return top;
-  }(); };
+  auto top_row = [](const Pixels& p) {
+    return p.begin() == p.end() ? 99 : [&] {
+      int top = 99;
+      for (auto [x, y] : p) top = std::min(top, y);
+      return top;
+    }();
+  };
   auto bottom_row = [](const Pixels& p) {
     int bottom = -99;
     for (auto [x, y] : p) bottom = std::max(bottom, y);
     return bottom;
   };
-  for (const char* group : {"ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789", "acemnorsuvwxz", "bdhkl",
-                            "gpqy"}) {
+  for (const char* group :
+       {"ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789", "acemnorsuvwxz", "bdhkl", "gpqy"}) {
     for (const char* p = group; *p != '\0'; ++p) {
       SCOPED_TRACE(*p);
       const Pixels pixels = glyph_pixels(static_cast<uint8_t>(*p));
@@ -115,11 +139,11 @@ TEST_F(Font, LettersStandOnTheirLines) {
 
 TEST_F(Font, CompositesContainTheGlyphTheyBuildOn) {
   const std::pair<int, int> composites[] = {
-      {56, 51},   {59, 58},   {69, 70},   {84, 73},   {86, 118},  {87, 119},  {101, 99},
-      {111, 99},  {129, 117}, {150, 117}, {151, 117}, {130, 101}, {136, 101}, {137, 101},
-      {138, 101}, {131, 97},  {132, 97},  {133, 97},  {143, 69},  {144, 69},  {147, 111},
-      {185, 184}, {187, 186}, {189, 188}, {194, 180}, {197, 163}, {199, 195}, {207, 206},
-      {218, 217}, {235, 221}};
+      {56, 51},   {59, 58},   {69, 70},   {84, 73},   {86, 118},  {87, 119},
+      {101, 99},  {111, 99},  {129, 117}, {150, 117}, {151, 117}, {130, 101},
+      {136, 101}, {137, 101}, {138, 101}, {131, 97},  {132, 97},  {133, 97},
+      {143, 69},  {144, 69},  {147, 111}, {185, 184}, {187, 186}, {189, 188},
+      {194, 180}, {197, 163}, {199, 195}, {207, 206}, {218, 217}, {235, 221}};
   int with_base = 0;
   for (int c = 0; c < 256; ++c)
     if (glyph_builds_on(static_cast<uint8_t>(c)) != 0) ++with_base;

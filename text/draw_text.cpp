@@ -33,4 +33,6 @@ int16_t centre_x(const ScriptText& text) {
   return centre_x_of_cells(counted);
 }
 
-int16_t centre_x_of_cells(int n) { return static_cast<int16_t>((640 - 8 * n) / 2); }
+int16_t centre_x_of_cells(int n) {
+  return static_cast<int16_t>((640 - 8 * n) / 2);
+}

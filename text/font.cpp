@@ -49,7 +49,6 @@ struct Bitmap {
   uint32_t rows[kRowCount] = {};
 };
 
-
 consteval void paint_part(Bitmap& bitmap, const PicturePart& part) {
   if (part.rows == nullptr) return;
   const char* p = part.rows;
@@ -137,7 +136,9 @@ void draw_runs(uint8_t code, int16_t x, int16_t y) {
 
 }  // namespace
 
-void plot_pixel(int16_t x, int16_t y) { gfx_plot(x, y, gfx_colour()); }
+void plot_pixel(int16_t x, int16_t y) {
+  gfx_plot(x, y, gfx_colour());
+}
 
 void plot_hrun(int16_t x1, int16_t x2, int16_t y) {
   for (int x = x1; x <= x2; ++x) plot_pixel(static_cast<int16_t>(x), y);
@@ -167,4 +168,6 @@ bool draw_mark_glyph(uint8_t code, int16_t& x, int16_t y) {
   return true;
 }
 
-uint8_t glyph_builds_on(uint8_t code) { return kFont.glyphs[code].builds_on; }
+uint8_t glyph_builds_on(uint8_t code) {
+  return kFont.glyphs[code].builds_on;
+}

@@ -1526,11 +1526,11 @@ constexpr GlyphPicture kLatinGlyphs[] = {
         ....##..
         ..###...
     )"),
-    adds(129, 'u', {kDiaeresis, 0, 3}), // ü
-    adds(130, 'e', {kAcute, 0, 2}), // é
-    adds(131, 'a', {kCircumflex, 0, 2}), // â
-    adds(132, 'a', {kDiaeresis, 0, 3}), // ä
-    adds(133, 'a', {kGrave, 0, 2}), // à
+    adds(129, 'u', {kDiaeresis, 0, 3}),   // ü
+    adds(130, 'e', {kAcute, 0, 2}),       // é
+    adds(131, 'a', {kCircumflex, 0, 2}),  // â
+    adds(132, 'a', {kDiaeresis, 0, 3}),   // ä
+    adds(133, 'a', {kGrave, 0, 2}),       // à
     // ç, drawn with its own cedilla
     own(135, R"(
         ........
@@ -1548,11 +1548,11 @@ constexpr GlyphPicture kLatinGlyphs[] = {
         ....##..
         ..###...
     )"),
-    adds(136, 'e', {kCircumflex, 0, 2}), // ê
-    adds(137, 'e', {kDiaeresis, 0, 3}), // ë
-    adds(138, 'e', {kGrave, 0, 2}), // è
-    pieces(139, {kDotlessI, 0, 6}, {kDiaeresis, 0, 3}), // ï
-    pieces(140, {kDotlessI, 0, 6}, {kCircumflex, 0, 2}), // î
+    adds(136, 'e', {kCircumflex, 0, 2}),                  // ê
+    adds(137, 'e', {kDiaeresis, 0, 3}),                   // ë
+    adds(138, 'e', {kGrave, 0, 2}),                       // è
+    pieces(139, {kDotlessI, 0, 6}, {kDiaeresis, 0, 3}),   // ï
+    pieces(140, {kDotlessI, 0, 6}, {kCircumflex, 0, 2}),  // î
     // È, its accent drawn above the capital
     whole(143, 'E', R"(
         ..##....
@@ -1570,7 +1570,8 @@ constexpr GlyphPicture kLatinGlyphs[] = {
         .#######
         ........
         ........
-    )", -1),
+    )",
+          -1),
     // É
     whole(144, 'E', R"(
         ....##..
@@ -1588,9 +1589,9 @@ constexpr GlyphPicture kLatinGlyphs[] = {
         .#######
         ........
         ........
-    )", -1),
-    adds(147, 'o', {kCircumflex, 0, 2}), // ô
-    adds(150, 'u', {kCircumflex, 0, 2}), // û
-    adds(151, 'u', {kGrave, 0, 2}), // ù
+    )",
+          -1),
+    adds(147, 'o', {kCircumflex, 0, 2}),  // ô
+    adds(150, 'u', {kCircumflex, 0, 2}),  // û
+    adds(151, 'u', {kGrave, 0, 2}),       // ù
 };
-

@@ -6,10 +6,9 @@
 GlyphKind glyph_kind(uint8_t code) {
   if (in_shifted_mark_codes(code)) return GlyphKind::shifted_mark;
   if (in_zero_width_codes(code)) return GlyphKind::mark;
-  if ((code >= 32 && code <= 126 && code != 92 && code != 96) ||
-      (code >= 128 && code <= 133) || (code >= 135 && code <= 140) || code == 143 ||
-      code == 144 || code == 147 || code == 150 || code == 151 || (code >= 161 && code <= 204) ||
-      (code >= 206 && code <= 214))
+  if ((code >= 32 && code <= 126 && code != 92 && code != 96) || (code >= 128 && code <= 133) ||
+      (code >= 135 && code <= 140) || code == 143 || code == 144 || code == 147 || code == 150 ||
+      code == 151 || (code >= 161 && code <= 204) || (code >= 206 && code <= 214))
     return GlyphKind::base;
   return GlyphKind::none;
 }

@@ -149,8 +149,7 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> sheet(static_cast<size_t>(width) * height, 0);
   for (int tile_y = 0; tile_y < height; tile_y += tile_h) {
     for (int tile_x = 0; tile_x < width; tile_x += tile_w) {
-      gfx_set_view(0, 0, static_cast<int16_t>(tile_w - 1), static_cast<int16_t>(tile_h - 1),
-                   true);
+      gfx_set_view(0, 0, static_cast<int16_t>(tile_w - 1), static_cast<int16_t>(tile_h - 1), true);
       gfx_clear_view();
       gfx_set_colour(15);
       for (const SheetItem& item : items) draw_item(item, tile_x, tile_y);
