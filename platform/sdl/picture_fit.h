@@ -9,8 +9,8 @@ struct PictureFit {
   int scale_x = 1, scale_y = 1;  // whole-number enlargement of the page before the final scale
 };
 
-inline PictureFit fit_picture(int window_width, int window_height, int page_width,
-                              int page_height, int max_texture_size) {
+inline PictureFit fit_picture(int window_width, int window_height, int page_width, int page_height,
+                              int max_texture_size) {
   PictureFit fit;
   window_width = std::max(window_width, 1);
   window_height = std::max(window_height, 1);

@@ -138,8 +138,7 @@ void speaker_open() {
   want.samples = 512;
   want.callback = speaker_callback;
   SDL_AudioSpec have = {};
-  speaker.device =
-      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  speaker.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (speaker.device == 0) {
     // No sound card: the program runs silent.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -191,10 +190,10 @@ void draw_picture_area(SDL_Surface* target, const uint8_t* page, const uint32_t*
       uint32_t channel[3];
       for (int k = 0; k < 3; ++k) {
         const int shift = 16 - 8 * k;
-        const uint32_t top = ((c00 >> shift) & 255) * (256 - right_weight) +
-                             ((c01 >> shift) & 255) * right_weight;
-        const uint32_t bottom = ((c10 >> shift) & 255) * (256 - right_weight) +
-                                ((c11 >> shift) & 255) * right_weight;
+        const uint32_t top =
+            ((c00 >> shift) & 255) * (256 - right_weight) + ((c01 >> shift) & 255) * right_weight;
+        const uint32_t bottom =
+            ((c10 >> shift) & 255) * (256 - right_weight) + ((c11 >> shift) & 255) * right_weight;
         channel[k] = (top * (256 - lower_weight) + bottom * lower_weight) >> 16;
       }
       const int out_x = window.fit.x + x;
@@ -315,8 +314,8 @@ void present() {
 
 bool frame_wanted() {
   return surface.dirty || window.needs_present || window.needs_full_draw ||
-         window.shown_page != surface.shown_page ||
-         window.background != surface.background || window.was_open != surface.is_open;
+         window.shown_page != surface.shown_page || window.background != surface.background ||
+         window.was_open != surface.is_open;
 }
 
 // Microseconds until a wanted frame may be shown (0: now), or -1 when nothing is to show.
@@ -474,9 +473,13 @@ void next_key_with_scan() {
 
 // --- speaker and delays ---
 
-void tone_on(uint16_t frequency_hz) { speaker_change(frequency_hz); }
+void tone_on(uint16_t frequency_hz) {
+  speaker_change(frequency_hz);
+}
 
-void tone_off() { speaker_change(0); }
+void tone_off() {
+  speaker_change(0);
+}
 
 void delay_ms(uint16_t milliseconds) {
   const int64_t start = music_now_us();
@@ -582,9 +585,8 @@ void platform_start() {
   }
   int width = 0, height = 0;
   default_window_size(width, height);
-  window.window =
-      SDL_CreateWindow("bilex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window.window = SDL_CreateWindow("bilex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window.window == nullptr) {
     std::fprintf(stderr, "bilex: cannot open the window: %s\n", SDL_GetError());
     SDL_Quit();

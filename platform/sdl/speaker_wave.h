@@ -7,10 +7,10 @@
 
 struct SpeakerWave {
   int sample_rate = 48000;
-  int ramp_samples = 48;  // length of a fade in or out
-  float volume = 0.2f;  // peak, as a fraction of full scale
-  uint32_t frequency = 0;  // sounding now; 0 once the wave has faded out
-  uint32_t wanted = 0;  // what the program asked for last; 0 is silence
+  int ramp_samples = 48;     // length of a fade in or out
+  float volume = 0.2f;       // peak, as a fraction of full scale
+  uint32_t frequency = 0;    // sounding now; 0 once the wave has faded out
+  uint32_t wanted = 0;       // what the program asked for last; 0 is silence
   double half_position = 0;  // how far through the current half period, 0 to 1
   float polarity = 1;
   float level = 0;  // the fade envelope, 0 to 1
