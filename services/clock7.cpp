@@ -130,7 +130,11 @@ void run_clock(std::string& time_text, int16_t x0, int16_t y0) {
   uint8_t hour = 0, minute = 0, second = 0;
   time_of_day(hour, minute, second);
   std::string hours = two_digits(hour), minutes = two_digits(minute), seconds = two_digits(second);
-  time_text = hours + ":" + minutes + ":" + seconds;
+  const std::string now_text = hours + ":" + minutes + ":" + seconds;
+  // The caller's text is what its last run left on the bar. Should the time have moved on since
+  // that run returned, the stale digits are wiped first, or old and new segments would mix.
+  if (!time_text.empty() && time_text != now_text) draw_in(wipe, x0, y0, time_text);
+  time_text = now_text;
   draw_in(0, x0, y0, time_text);
   set_ui_colour(wipe);
 

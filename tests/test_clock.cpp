@@ -173,4 +173,19 @@ TEST(RunClock, KeyAlreadyWaitingEndsItAfterTheFirstDrawing) {
   EXPECT_EQ(next_key(), 13);
 }
 
+TEST(RunClock, AnotherRunWipesWhatTheLastRunLeftWhenTheTimeMovedOn) {
+  // The menu calls the clock again after each key; should a second pass in between, the digits
+  // the last run left on the bar must not stay mixed into the new ones.
+  start_clock(9, 5, 8, "Enter");
+  std::string text;
+  run_clock(text, 260, 10);
+  ASSERT_EQ(next_key(), 13);
+  delay_ms(59000);  // 09:06:07, while the bar still shows 09:05:08
+  std::string error;
+  ASSERT_TRUE(headless_load_script("Enter", error)) << error;
+  run_clock(text, 260, 10);
+  EXPECT_EQ(text, "09:06:07");
+  EXPECT_EQ(lit_segments(260 + 16 * 7, 10), "1110000");  // a clean 7, not the old 8 beneath
+}
+
 }  // namespace
