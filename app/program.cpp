@@ -25,6 +25,12 @@ static_assert(counted_cells(kLogoErrorA) == 22);
 static_assert(counted_cells(kLogoErrorB) == 30);
 static_assert(counted_cells(kLogoErrorC) == 13);
 
+// Told once at start-up when an index file without its data file was put aside, so that the
+// user knows where those headwords went.
+constexpr ScriptText kKeptAsideA = utf8_text("พบแฟ้มดัชนีที่ไม่มีแฟ้มข้อมูลคู่กัน");
+constexpr ScriptText kKeptAsideB = utf8_text("จึงเก็บแยกไว้เป็น ");
+constexpr ScriptText kKeptAsideC = utf8_text(" ทำงานต่อ");
+
 constexpr int16_t kTemplateX1 = 140, kTemplateY1 = 108, kTemplateX2 = 500, kTemplateY2 = 275;
 
 bool file_exists(const std::string& name) {
@@ -67,6 +73,22 @@ void create_missing_pair(FilePair& pair) {
   shut_down();
 }
 
+void tell_index_kept_aside() {
+  error_beep();
+  ridged_panel(168, 112, 472, 255, 7, 15, 0, 6);
+  set_ui_colour(14);
+  draw_text(centre_x(kKeptAsideA), 135, kKeptAsideA);
+  ScriptText where = kKeptAsideB;
+  append_text(where, text_of_bytes(last_pair_mend.kept_aside_name));
+  draw_text(centre_x(where), 155, where);
+  draw_key_cap(245, 191, 295, 215, text_of_bytes("Enter"), 6, 0);
+  set_ui_colour(11);
+  draw_text(298, 195, kKeptAsideC);
+  set_ui_colour(15);
+  while (next_plain_key() != 13) {
+  }
+}
+
 void start_up() {
   platform_start();
   install_critical_error_handler();
@@ -99,6 +121,7 @@ void start_up() {
   draw_logo(145, 85, data_file_path("LOGO.PIC"), 14);
   gfx_show_page(0);
   play_tune(6);
+  if (last_pair_mend.index_kept_aside) tell_index_kept_aside();
   menu_selection = 1;
 }
 

@@ -193,6 +193,19 @@ TEST(StartUp, NeverEmptiesADataFileWhoseIndexIsMissing) {
   EXPECT_EQ(read_index_headwords(dir), (std::vector<std::string>{"CAT", "DOG"}));
 }
 
+TEST(StartUp, PutsALoneIndexAsideAndSaysSo) {
+  ScratchDir dir;
+  write_dictionary(dir, {{"CAT", "แมว", ""}});
+  const std::vector<uint8_t> index = read_file_bytes(dir.file("ENGLISH1.IDX"));
+  std::filesystem::remove(dir.file("ENGLISH1.DIC"));
+  // The notice takes the Enter, ignoring the Esc, so the script ends waiting at the menu.
+  EXPECT_EQ(run_program_in(dir, "Space Esc Enter"), 124);
+  EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.IDX.orphan")), index);
+  EXPECT_EQ(std::filesystem::file_size(dir.file("ENGLISH1.DIC")), 0u);
+  EXPECT_EQ(std::filesystem::file_size(dir.file("ENGLISH1.IDX")), 0u);
+  EXPECT_EQ(run_program_in(dir, "Space Esc Enter"), 0);  // no notice the next time
+}
+
 TEST(StartUp, BadLogoFileShowsItsErrorAndEndsAfterEnter) {
   ScratchDir dir;
   write_file_bytes(dir.file("LOGO.PIC"), std::vector<uint8_t>(100, 0));
