@@ -2,8 +2,8 @@
 #include "app/add_words.h"
 
 #include "app/app_state.h"
-#include "app/app_texts.h"
 #include "app/commands.h"
+#include "app/plain_key.h"
 #include "dict/disk_checks.h"
 #include "dict/rewrite.h"
 #include "platform/services.h"

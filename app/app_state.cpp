@@ -1,6 +1,6 @@
 #include "app/app_state.h"
 
-#include "app/app_texts.h"
+#include "app/plain_key.h"
 #include "platform/graphics.h"
 #include "platform/services.h"
 #include "text/utf8.h"

@@ -1,8 +1,8 @@
 // The entry window shared by the look-up, add and browse screens: its title with the entry
 // number, the three field rows, the row editor and the empty-dictionary notice.
 #include "app/app_state.h"
-#include "app/app_texts.h"
 #include "app/commands.h"
+#include "app/plain_key.h"
 #include "dict/rewrite.h"
 #include "platform/graphics.h"
 #include "platform/services.h"

@@ -1,8 +1,8 @@
 // Menu command 1: look words up by any part of the headword, and edit, delete or print the
 // entries found.
 #include "app/app_state.h"
-#include "app/app_texts.h"
 #include "app/commands.h"
+#include "app/plain_key.h"
 #include "dict/disk_checks.h"
 #include "dict/lookup.h"
 #include "dict/rewrite.h"

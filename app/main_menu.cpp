@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/app_texts.h"
+#include "app/plain_key.h"
 #include "platform/graphics.h"
 #include "platform/services.h"
 #include "services/about_box.h"

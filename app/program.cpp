@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include "app/app_state.h"
-#include "app/app_texts.h"
 #include "app/commands.h"
 #include "app/main_menu.h"
+#include "app/plain_key.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/services.h"

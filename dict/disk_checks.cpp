@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "dict/dict_files.h"
-#include "dict/fixed_text.h"
 #include "platform/file_io.h"
 #include "platform/graphics.h"
 #include "platform/services.h"
 #include "services/error_prompt.h"
 #include "text/draw_text.h"
+#include "text/utf8.h"
 #include "ui/timed_wait.h"
 #include "ui/toolkit.h"
 

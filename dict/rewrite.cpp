@@ -7,11 +7,11 @@
 // pair is next opened (mend_pair).
 #include "dict/rewrite.h"
 
-#include "dict/fixed_text.h"
 #include "dict/record_io.h"
 #include "platform/graphics.h"
 #include "platform/services.h"
 #include "text/draw_text.h"
+#include "text/utf8.h"
 #include "ui/toolkit.h"
 
 namespace {

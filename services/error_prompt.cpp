@@ -10,21 +10,6 @@ CriticalErrorRecord critical_error;
 
 namespace {
 
-constexpr int cells_of(const ScriptText& text) {
-  int cells = 0;
-  for (int i = 0; i < text.length; ++i)
-    if (in_counted_codes(text.codes[i])) ++cells;
-  return cells;
-}
-
-// Padded with blanks to the width its line is centred for; a longer text stops the build.
-consteval ScriptText fixed_width_text(const char* utf8, int cells) {
-  ScriptText text = utf8_text(utf8);
-  if (cells_of(text) > cells) static_cast<void>(*static_cast<volatile int*>(nullptr));
-  while (cells_of(text) < cells) append_code(text, ' ');
-  return text;
-}
-
 struct CodeMessage {
   ScriptText text;
   int cells;
@@ -50,11 +35,11 @@ constexpr CodeMessage kCodeMessages[] = {
 };
 #undef BILEX_MESSAGE
 constexpr int kGeneralMessage = 9;
-static_assert(cells_of(kCodeMessages[4].text) == 17, "the data error message ends with CRC");
+static_assert(counted_cells(kCodeMessages[4].text) == 17, "the data error message ends with CRC");
 
 constexpr ScriptText kDriveMessage = utf8_text("เกิดข้อผิดพลาดที่ไดรฟ์ ");
 constexpr int kDriveLineCells = 20;
-static_assert(cells_of(kDriveMessage) < kDriveLineCells);
+static_assert(counted_cells(kDriveMessage) < kDriveLineCells);
 constexpr ScriptText kDeviceMessage = fixed_width_text("อุปกรณ์ภายนอกเกิดข้อผิดพลาด", 27);
 constexpr ScriptText kPromptLine = fixed_width_text("กรุณาเลือกทำต่อหรือยกเลิก", 29);
 constexpr ScriptText kRetryLabel = utf8_text("-ลองใหม่");
@@ -91,7 +76,7 @@ char io_error_prompt() {
   if (!critical_error.non_disk) {
     ScriptText drive_line = kDriveMessage;
     append_code(drive_line, static_cast<uint8_t>('A' + critical_error.drive));
-    while (cells_of(drive_line) < kDriveLineCells) append_code(drive_line, ' ');
+    while (counted_cells(drive_line) < kDriveLineCells) append_code(drive_line, ' ');
     set_ui_colour(15);
     draw_text(centre_x_of_cells(kDriveLineCells), 100, drive_line);
     int cells = 0;

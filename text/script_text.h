@@ -48,6 +48,7 @@ constexpr ScriptText decimal_text(long value) {
 }
 
 // --- code classes and named sets ---
+constexpr bool in_counted_codes(uint8_t c);
 constexpr bool in_zero_width_codes(uint8_t c) {  // marks: 92, 205, 215-228, 235
   return c == 92 || c == 205 || (c >= 215 && c <= 228) || c == 235;
 }
@@ -63,4 +64,12 @@ constexpr bool in_raising_codes(uint8_t c) { return c >= 217 && c <= 222; }
 // LatinKeySet: A-Z, a-z and the Latin extras 128-151.
 constexpr bool in_latin_key_set(uint8_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 128 && c <= 151);
+}
+
+// The cells a text takes when drawn and centred: its codes in CountedCodes (marks take none).
+constexpr int counted_cells(const ScriptText& text) {
+  int cells = 0;
+  for (int i = 0; i < text.length; ++i)
+    if (in_counted_codes(text.codes[i])) ++cells;
+  return cells;
 }

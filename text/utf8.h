@@ -121,6 +121,15 @@ consteval ScriptText utf8_text(const char* utf8) {
   return text;
 }
 
+// A fixed text laid out for a width of `cells`: padded with blanks at its end to exactly that
+// width. A text wider than its cells stops the build.
+consteval ScriptText fixed_width_text(const char* utf8, int cells) {
+  ScriptText text = utf8_text(utf8);
+  if (counted_cells(text) > cells) static_cast<void>(*static_cast<volatile int*>(nullptr));
+  while (counted_cells(text) < cells) append_code(text, ' ');
+  return text;
+}
+
 // Encodes codes as UTF-8: 207 followed by a mark of 224-228 is written mark first; 235 and the
 // pair 221 225 are written as U+0E31 U+0E49; the script space 160 as U+00A0; codes without a
 // character are left out.

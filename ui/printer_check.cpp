@@ -9,22 +9,14 @@ namespace {
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
 
-// The width in cells of a fixed text: the codes that take a cell of their own.
-constexpr int cells_of(const ScriptText& text) {
-  int cells = 0;
-  for (int i = 0; i < text.length; ++i)
-    if (in_counted_codes(text.codes[i])) ++cells;
-  return cells;
-}
-
 constexpr int kNotReadyCells = 66;
 constexpr int kNoPaperCells = 67;
 constexpr ScriptText kNotReadyMessage =
     utf8_text("เครื่องพิมพ์ไม่พร้อม กรุณาตรวจสอบแล้วกด Enter เพื่อลองใหม่ หรือกด Esc เพื่อยกเลิก");
 constexpr ScriptText kNoPaperMessage =
     utf8_text("เครื่องพิมพ์ไม่มีกระดาษ กรุณาใส่กระดาษ แล้วกด Enter เพื่อลองใหม่ หรือ Esc เพื่อเลิก");
-static_assert(cells_of(kNotReadyMessage) == kNotReadyCells);
-static_assert(cells_of(kNoPaperMessage) == kNoPaperCells);
+static_assert(counted_cells(kNotReadyMessage) == kNotReadyCells);
+static_assert(counted_cells(kNoPaperMessage) == kNoPaperCells);
 
 // The message bar at the bottom of the screen.
 void show_message(int cells, const ScriptText& message) {
