@@ -36,18 +36,6 @@ int usage_error(const std::string& message) {
   return kExitUsage;
 }
 
-bool parse_unsigned(const std::string& text, unsigned long long limit, unsigned long long& value) {
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = hex ? text.substr(2) : text;
-  if (digits.empty() || digits.size() > 18) return false;
-  for (char c : digits)
-    if (!(hex ? std::isxdigit(static_cast<unsigned char>(c))
-              : std::isdigit(static_cast<unsigned char>(c))))
-      return false;
-  value = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
-  return value <= limit;
-}
-
 bool leap_year(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -78,8 +66,8 @@ bool parse_statuses(const std::string& text, std::vector<uint8_t>& statuses) {
   std::stringstream list(text);
   std::string item;
   while (std::getline(list, item, ',')) {
-    unsigned long long value = 0;
-    if (!parse_unsigned(item, 255, value)) return false;
+    uint64_t value = 0;
+    if (!headless_parse_number(item, 255, value)) return false;
     statuses.push_back(static_cast<uint8_t>(value));
   }
   return !statuses.empty() && text.back() != ',';
@@ -130,8 +118,8 @@ int main(int argc, char** argv) {
     } else if (option == "--clock") {
       if (!parse_clock(value, config)) return usage_error("bad --clock " + value);
     } else if (option == "--free-bytes") {
-      unsigned long long bytes = 0;
-      if (!parse_unsigned(value, 1ull << 62, bytes))
+      uint64_t bytes = 0;
+      if (!headless_parse_number(value, 1ull << 62, bytes))
         return usage_error("bad --free-bytes " + value);
       config.free_bytes = static_cast<int64_t>(bytes);
     } else if (option == "--printer") {

@@ -13,7 +13,7 @@ struct HeadlessConfig {
   std::vector<uint8_t> printer_statuses = {0x90};  // the last one repeats
   std::string tones_file;
   std::string screen_file;  // PNG of the shown page when the program ends
-  std::string raw_file;  // raw colour indices of the shown page when the program ends
+  std::string raw_file;     // raw colour indices of the shown page when the program ends
   int64_t free_bytes = -1;  // what free_disk_space reports; negative: the real figure
 };
 
@@ -22,6 +22,9 @@ void headless_configure(const HeadlessConfig& config);
 // Parses a key script (see the runner's usage) and queues it. Returns false with a message on a
 // token it does not know.
 bool headless_load_script(const std::string& script, std::string& error);
+
+// A number of the key script or the runner's options, in decimal or as 0x hex, at most limit.
+bool headless_parse_number(const std::string& text, uint64_t limit, uint64_t& value);
 
 // What a test can look at.
 struct ToneEvent {

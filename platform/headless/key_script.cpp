@@ -42,19 +42,6 @@ bool starts_ignoring_case(const std::string& text, const char* prefix) {
   return true;
 }
 
-// A number in decimal or as 0x hex, at most `limit`.
-bool parse_number(const std::string& text, uint64_t limit, uint64_t& value) {
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = hex ? text.substr(2) : text;
-  if (digits.empty() || digits.size() > 12) return false;
-  for (char c : digits)
-    if (!(hex ? std::isxdigit(static_cast<unsigned char>(c))
-              : std::isdigit(static_cast<unsigned char>(c))))
-      return false;
-  value = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
-  return value <= limit;
-}
-
 // The scan code of a letter key, from the US keyboard table.
 uint8_t letter_scan(char letter) {
   PcKey key{};
@@ -170,7 +157,8 @@ bool headless_parse_script(const std::string& script, std::vector<ScriptKey>& ke
 
     uint64_t value = 0;
     if (starts_ignoring_case(word, "byte:")) {
-      if (!parse_number(word.substr(5), 255, value)) return fail(word, "byte: takes 0 to 255");
+      if (!headless_parse_number(word.substr(5), 255, value))
+        return fail(word, "byte: takes 0 to 255");
       // The scan code of the key that types the byte, where a US keyboard has one.
       PcKey key{};
       const uint8_t scan =
@@ -179,13 +167,14 @@ bool headless_parse_script(const std::string& script, std::vector<ScriptKey>& ke
       continue;
     }
     if (starts_ignoring_case(word, "scan:")) {
-      if (!parse_number(word.substr(5), 255, value)) return fail(word, "scan: takes 0 to 255");
+      if (!headless_parse_number(word.substr(5), 255, value))
+        return fail(word, "scan: takes 0 to 255");
       add_key(0, static_cast<uint8_t>(value));
       continue;
     }
     if (starts_ignoring_case(word, "wait:")) {
       if (in_group) return fail(word, "wait: inside a group");
-      if (!parse_number(word.substr(5), 86400000, value))
+      if (!headless_parse_number(word.substr(5), 86400000, value))
         return fail(word, "wait: takes milliseconds up to a day");
       pending_wait += static_cast<uint32_t>(value);
       continue;
@@ -205,4 +194,16 @@ bool headless_parse_script(const std::string& script, std::vector<ScriptKey>& ke
     return false;
   }
   return true;
+}
+
+bool headless_parse_number(const std::string& text, uint64_t limit, uint64_t& value) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty() || digits.size() > 19) return false;  // fits 64 bits
+  for (char c : digits)
+    if (!(hex ? std::isxdigit(static_cast<unsigned char>(c))
+              : std::isdigit(static_cast<unsigned char>(c))))
+      return false;
+  value = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+  return value <= limit;
 }
