@@ -2,13 +2,16 @@
 // on, glyphs that erase cleanly, and the pixel primitives and the cursor box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "platform/graphics.h"
 #include "tests/test_support.h"
 #include "text/font.h"
 #include "text/glyph.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -225,4 +228,64 @@ TEST_F(Font, RunsAndCursorBox) {
   EXPECT_EQ(count_pixels(190, 90, 320, 120, 7), tail_of_g + stem_of_pa);
   EXPECT_GT(tail_of_g, 0);
   EXPECT_GT(stem_of_pa, 0);
+}
+
+TEST_F(Font, ThaiLettersKeepTheirRowsAndStayApart) {
+  auto rows_of = [](uint8_t code) {
+    int top = 99, bottom = -99;
+    for (auto [x, y] : glyph_pixels(code)) {
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+    return std::pair<int, int>{top, bottom};
+  };
+  // Tall stems reach row 1, flags rows 1-2, the three tall vowels row 0; everything else starts
+  // at the x-height or below. Only the letters with a foot, and the tail of ๆ, go under the
+  // base line.
+  const std::set<int> tall_stem = {185, 187, 189, 201};
+  const std::set<int> flag = {168, 169, 197, 199, 203};
+  const std::set<int> tall_vowel = {210, 211, 212};
+  const std::set<int> foot = {171, 172, 173, 174, 194, 213};
+  for (int c = 161; c <= 214; ++c) {
+    if (c == 205 || c == 207) continue;
+    SCOPED_TRACE(c);
+    const auto [top, bottom] = rows_of(static_cast<uint8_t>(c));
+    if (tall_vowel.count(c) != 0)
+      EXPECT_EQ(top, 0);
+    else if (tall_stem.count(c) != 0)
+      EXPECT_EQ(top, 1);
+    else if (flag.count(c) != 0)
+      EXPECT_TRUE(top == 1 || top == 2) << top;
+    else if (c <= 203)
+      EXPECT_EQ(top, 3);
+    else
+      EXPECT_GE(top, 3);
+    if (foot.count(c) != 0)
+      EXPECT_GE(bottom, 12);
+    else
+      EXPECT_LE(bottom, 11);
+  }
+
+  // Letters that a reader tells apart by one small stroke differ by a whole stroke here, not by
+  // a stray pixel or two.
+  // The tall stem of ป ฝ ฟ is two pixels: all the room there is above the x-height.
+  struct Pair {
+    const char* a;
+    const char* b;
+    int differing;
+  };
+  const Pair pairs[] = {{"ด", "ต", 3}, {"ถ", "ภ", 3}, {"ถ", "ฤ", 3}, {"ภ", "ฤ", 3}, {"บ", "ป", 2},
+                        {"ผ", "ฝ", 2}, {"พ", "ฟ", 2}, {"ผ", "พ", 3}, {"ค", "ศ", 3}, {"ล", "ส", 3},
+                        {"ม", "ท", 3}, {"ช", "ซ", 3}, {"ฎ", "ฏ", 3}, {"อ", "ฮ", 3}, {"ฑ", "ท", 3},
+                        {"ข", "ช", 3}, {"ข", "บ", 3}, {"ค", "ด", 3}, {"ค", "ถ", 3}, {"ด", "ถ", 3},
+                        {"ล", "ถ", 3}, {"ว", "ค", 3}, {"น", "ม", 3}, {"ร", "ธ", 3}};
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(std::string(pair.a) + " " + pair.b);
+    const Pixels pa = glyph_pixels(from_utf8(pair.a).codes[0]);
+    const Pixels pb = glyph_pixels(from_utf8(pair.b).codes[0]);
+    int differing = 0;
+    for (const auto& p : pa) differing += pb.count(p) == 0;
+    for (const auto& p : pb) differing += pa.count(p) == 0;
+    EXPECT_GE(differing, pair.differing);
+  }
 }
