@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "tests/test_support.h"
@@ -240,12 +241,12 @@ TEST_F(Font, ThaiLettersKeepTheirRowsAndStayApart) {
     return std::pair<int, int>{top, bottom};
   };
   // Tall stems reach row 1, flags rows 1-2, the three tall vowels row 0; everything else starts
-  // at the x-height or below. Only the letters with a foot, and the tail of ๆ, go under the
-  // base line.
+  // at the x-height or below. Only the letters with a foot go under the base line; ๆ stands on
+  // it like the other letters.
   const std::set<int> tall_stem = {185, 187, 189, 201};
   const std::set<int> flag = {168, 169, 197, 199, 203};
   const std::set<int> tall_vowel = {210, 211, 212};
-  const std::set<int> foot = {171, 172, 173, 174, 194, 213};
+  const std::set<int> foot = {171, 172, 173, 174, 194};
   for (int c = 161; c <= 214; ++c) {
     if (c == 205 || c == 207) continue;
     SCOPED_TRACE(c);
@@ -288,4 +289,45 @@ TEST_F(Font, ThaiLettersKeepTheirRowsAndStayApart) {
     for (const auto& p : pb) differing += pa.count(p) == 0;
     EXPECT_GE(differing, pair.differing);
   }
+}
+
+// The geometry of the cell, counted over the 162 drawn base glyphs (the empty space excluded):
+// which glyphs touch the gap column, how many reach above the capitals or below the base line.
+TEST_F(Font, BaseGlyphsKeepTheCellGeometry) {
+  int base = 0, above_row_3 = 0, start_row_3 = 0, end_row_11 = 0, descend = 0;
+  std::set<int> touch_column_0;
+  for (int c = 33; c < 256; ++c) {
+    const auto code = static_cast<uint8_t>(c);
+    if (glyph_kind(code) != GlyphKind::base) continue;
+    const Pixels pixels = glyph_pixels(code);
+    int top = 99, bottom = -99;
+    for (auto [x, y] : pixels) {
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      if (x == 0) touch_column_0.insert(c);
+    }
+    ++base;
+    above_row_3 += top < 3;
+    start_row_3 += top == 3;
+    end_row_11 += bottom == 11;
+    descend += bottom == 12 || bottom == 13;
+  }
+  EXPECT_EQ(base, 162);
+  EXPECT_EQ(touch_column_0, (std::set<int>{84, 95, 164, 169, 173, 174, 175, 183, 198, 200}));
+  EXPECT_EQ(above_row_3, 28);
+  EXPECT_EQ(start_row_3, 105);
+  EXPECT_EQ(end_row_11, 136);
+  EXPECT_EQ(descend, 15);
+
+  // ำ reaches into the cell on its left; the underline joins its neighbours.
+  auto extent = [](const Pixels& p) {
+    Zone z{99, -99, 99, -99};
+    for (auto [x, y] : p) {
+      z = {std::min(z.top, y), std::max(z.bottom, y), std::min(z.left, x), std::max(z.right, x)};
+    }
+    return std::vector<int>{z.top, z.bottom, z.left, z.right};
+  };
+  EXPECT_EQ(extent(glyph_pixels(207)), (std::vector<int>{-3, 11, -5, 7}));
+  EXPECT_EQ(extent(glyph_pixels(92)), (std::vector<int>{14, 14, 0, 8}));
+  EXPECT_EQ(glyph_pixels(92).size(), 9u);
 }
