@@ -6,7 +6,8 @@
 // use column 7, as does า (columns 2-7), which hangs close to the letter before it. A letter
 // starts, as Thai is written, from a head loop (a 3 by 3 ring), and the place of that head tells
 // look-alikes apart: ค has it high in the bowl, ด and ต at the foot of the left stroke, ล at the
-// foot with a nib above, ว near the top with no left stroke below it.
+// foot with a nib above, ว near the top with no left stroke below it, ม at the foot under a
+// bare hook (a head at the top would make it ป). ุ and ู hang from a closed loop.
 // The tall strokes of ป ฝ ฟ ฬ reach up to row 1, the flags of ช ซ ศ ส ฮ to rows 1-2, the tops
 // of โ ใ ไ to row 0 (their stems stand in the middle of the cell on a small foot loop), and only
 // the feet of ญ ฎ ฏ ฐ ฤ go below the base line into rows 12-13.
@@ -375,8 +376,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .#.#.##.
         .####.#.
         .#....#.
-        .#.#..#.
-        .##...#.
+        .#....#.
+        .#....#.
         .#....#.
         .#....#.
         .#....#.
@@ -541,12 +542,12 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .###..#.
-        .#.#..#.
-        .###..#.
-        ...#..#.
-        ...#..#.
-        ...#..#.
+        .##...#.
+        ..#...#.
+        ..#...#.
+        ..#...#.
+        ..#...#.
+        ..#...#.
         .###..#.
         .#.#..#.
         .######.
@@ -944,7 +945,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     own(215, R"(
         ....###.
         ....#.#.
-        ......#.
+        ....###.
         ......#.
         ......#.
     )",
@@ -953,7 +954,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     own(216, R"(
         ...###..
         ...#.#..
-        .....#..
+        ...###..
         .....#.#
         ......##
     )",
