@@ -2,12 +2,16 @@
 // that a test sees the files as they stand on the disk. Also runs the program in a scratch
 // folder with LOGO.PIC beside it.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "dict/dict_files.h"
+#include "platform/file_io.h"
 #include "tests/test_support.h"
 #include "text/utf8.h"
 
@@ -90,3 +94,27 @@ inline int count_raw_pixels(const std::vector<uint8_t>& raw, int width, int x1, 
     }
   return count;
 }
+
+// A test run in a scratch folder made the current directory; injected file faults are undone
+// afterwards.
+struct InScratchDir : ::testing::Test {
+  ScratchDir dir;
+  std::filesystem::path previous = std::filesystem::current_path();
+  void SetUp() override { std::filesystem::current_path(dir.path); }
+  void TearDown() override {
+    file_io_clear_faults();
+    std::filesystem::current_path(previous);
+  }
+};
+
+// The same with the default pair's two files, closed afterwards if the test left them open.
+struct PairInScratchDir : InScratchDir {
+  RecordFile data{.name = "ENGLISH1.DIC", .record_size = 0, .is_open = false};
+  RecordFile index{.name = "ENGLISH1.IDX", .record_size = 0, .is_open = false};
+  void TearDown() override {
+    file_io_clear_faults();
+    if (data.is_open) close_file(data);
+    if (index.is_open) close_file(index);
+    InScratchDir::TearDown();
+  }
+};

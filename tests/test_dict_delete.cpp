@@ -12,18 +12,7 @@
 
 namespace {
 
-struct DictDelete : ::testing::Test {
-  ScratchDir dir;
-  std::filesystem::path previous = std::filesystem::current_path();
-  RecordFile data{.name = "ENGLISH1.DIC", .record_size = 0, .is_open = false};
-  RecordFile index{.name = "ENGLISH1.IDX", .record_size = 0, .is_open = false};
-  void SetUp() override { std::filesystem::current_path(dir.path); }
-  void TearDown() override {
-    file_io_clear_faults();
-    if (data.is_open) close_file(data);
-    if (index.is_open) close_file(index);
-    std::filesystem::current_path(previous);
-  }
+struct DictDelete : PairInScratchDir {
   bool remove_entry(int32_t k, const char* answer = "Ctrl-C") {
     start_headless_screen(false, answer);
     return delete_entry(data, "ENGLISH1.DIC", k, index, "ENGLISH1.IDX");

@@ -9,21 +9,18 @@
 #include "platform/graphics.h"
 #include "platform/services.h"
 #include "services/error_prompt.h"
-#include "tests/test_support.h"
+#include "tests/dictionary_fixture.h"
 
 namespace {
 
-struct DiskChecks : ::testing::Test {
-  ScratchDir dir;
-  std::filesystem::path previous = std::filesystem::current_path();
+struct DiskChecks : InScratchDir {
   void SetUp() override {
-    std::filesystem::current_path(dir.path);
+    InScratchDir::SetUp();
     install_critical_error_handler();
   }
   void TearDown() override {
-    file_io_clear_faults();
     free_disk_space_override = -1;
-    std::filesystem::current_path(previous);
+    InScratchDir::TearDown();
   }
 };
 

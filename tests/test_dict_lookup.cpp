@@ -9,17 +9,7 @@
 
 namespace {
 
-struct DictLookup : ::testing::Test {
-  ScratchDir dir;
-  std::filesystem::path previous = std::filesystem::current_path();
-  RecordFile data{.name = "ENGLISH1.DIC", .record_size = 0, .is_open = false};
-  RecordFile index{.name = "ENGLISH1.IDX", .record_size = 0, .is_open = false};
-  void SetUp() override { std::filesystem::current_path(dir.path); }
-  void TearDown() override {
-    if (data.is_open) close_file(data);
-    if (index.is_open) close_file(index);
-    std::filesystem::current_path(previous);
-  }
+struct DictLookup : PairInScratchDir {
   void open_pair(const std::vector<std::string>& headwords) {
     std::vector<TestEntry> entries;
     for (const std::string& h : headwords) entries.push_back({h, "s", "l"});

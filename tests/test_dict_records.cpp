@@ -13,15 +13,7 @@
 namespace {
 
 // Runs the test inside a scratch folder, as the program runs in the current directory.
-struct InScratch : ::testing::Test {
-  ScratchDir dir;
-  std::filesystem::path previous = std::filesystem::current_path();
-  void SetUp() override { std::filesystem::current_path(dir.path); }
-  void TearDown() override {
-    file_io_clear_faults();
-    std::filesystem::current_path(previous);
-  }
-};
+using InScratch = InScratchDir;
 using DictRecords = InScratch;
 using DictRecordsDeathTest = InScratch;
 using DictMend = InScratch;
