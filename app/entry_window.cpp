@@ -46,7 +46,7 @@ constexpr Dialog kDeleteBox = {
     .beeps = 2,
     .panel = {168, 112, 472, 255},
     .bands = {7, 15, 0, 6},
-    .bar = {14, 25, {180, 120, 460, 150}, kDeleteQuestion},
+    .bar = {14, 25, kQuestionBar, kDeleteQuestion},
     .lines = {{{318, 175, 11, kConfirmKeyText}, {293, 205, 11, kCancelKeyText}}},
     .caps = {{{{210, 171, 260, 195}, text_of_bytes("Ctrl "), 6, 0},
               {{265, 171, 315, 195}, text_of_bytes("  C  "), 6, 0},

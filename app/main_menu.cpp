@@ -70,7 +70,7 @@ constexpr Dialog kExitBox = {
     .beeps = 1,
     .panel = {168, 112, 472, 255},
     .bands = {7, 15, 0, 6},
-    .bar = {14, 27, {180, 120, 460, 150}, kExitQuestion},
+    .bar = {14, 27, kQuestionBar, kExitQuestion},
     .lines = {{{263, 175, 11, kExitEnterText}, {263, 205, 11, kExitEscText}}},
     .caps = {{{{210, 171, 260, 195}, text_of_bytes("Enter"), 6, 0},
               {{210, 201, 260, 225}, text_of_bytes(" Esc "), 6, 0}}},
@@ -188,9 +188,8 @@ char run_main_menu() {
     gfx_set_colour(7);
     run_clock(clock_text, 260, 10);
     next_key_with_scan();
-    // Cursor and function keys count only as extended keys: a keypad digit with Num Lock on
-    // carries the arrow's scan code but is a digit, and digits do nothing here.
-    const bool extended = last_key_char == 0 || last_key_char == 0xE0;
+    // Cursor and function keys count only as extended keys: digits do nothing here.
+    const bool extended = is_extended_key(last_key_char);
     if (extended && last_key_scan == kScanF1) {
       choice = ';';
     } else if (extended && last_key_scan == kScanLeft) {

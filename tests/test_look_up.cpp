@@ -153,8 +153,6 @@ TEST(LookUp, LookUpWordFieldFollowsTheDictionarysKeying) {
   }
 }
 
-}  // namespace
-
 TEST(DeleteDialogs, QuestionAndMessageLookRight) {
   start_headless_screen(false, "Esc");
   EXPECT_FALSE(ask_delete());
@@ -163,3 +161,5 @@ TEST(DeleteDialogs, QuestionAndMessageLookRight) {
   show_deleting();
   EXPECT_TRUE(matches_golden("deleting"));
 }
+
+}  // namespace

@@ -23,7 +23,7 @@ int matching_answer(const Dialog& dialog, uint8_t character, uint8_t scan) {
     const bool match = answer.character != 0
                            ? character == answer.character
                            : answer.scan != 0 && character == 0 && scan == answer.scan;
-    if (match && (!answer.lone || !key_waiting())) return i;
+    if (match && (!answer.lone || key_came_alone())) return i;
   }
   return -1;
 }
@@ -35,7 +35,7 @@ int read_answer(const Dialog& dialog) {
     uint8_t character = 0, scan = 0;
     if (by_scan) {
       next_key_with_scan();
-      character = last_key_char == 0xE0 ? 0 : last_key_char;
+      character = is_extended_key(last_key_char) ? 0 : last_key_char;
       scan = last_key_scan;
     } else {
       character = next_plain_key();

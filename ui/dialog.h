@@ -17,6 +17,7 @@ struct Rect {
 constexpr Rect kEntryWindow = {140, 108, 500, 275};
 constexpr Rect kEntryTitleBar = {152, 116, 488, 146};
 constexpr Rect kHintBar = {152, 236, 488, 266};
+constexpr Rect kQuestionBar = {180, 120, 460, 150};  // atop the question boxes
 constexpr Rect kStatusBar = {4, 315, 635, 345};
 
 // A bar drawn like text_box in the colour given, its text centred on the screen by cells.

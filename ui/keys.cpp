@@ -8,6 +8,10 @@ uint8_t next_plain_key() {
   return key;
 }
 
+bool key_came_alone() {
+  return !key_waiting();
+}
+
 bool is_lone_esc(uint8_t key) {
-  return key == kEsc && !key_waiting();
+  return key == kEsc && key_came_alone();
 }
