@@ -4,8 +4,6 @@
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/disk_checks.h"
-#include "dict/rewrite.h"
-#include "platform/services.h"
 #include "text/utf8.h"
 #include "ui/dialog.h"
 #include "ui/input_text.h"

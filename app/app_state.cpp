@@ -1,7 +1,6 @@
 #include "app/app_state.h"
 
 #include "platform/graphics.h"
-#include "platform/services.h"
 #include "text/utf8.h"
 #include "ui/dialog.h"
 #include "ui/toolkit.h"

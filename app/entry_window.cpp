@@ -5,7 +5,6 @@
 #include "app/commands.h"
 #include "dict/rewrite.h"
 #include "platform/graphics.h"
-#include "platform/services.h"
 #include "text/draw_text.h"
 #include "text/font.h"
 #include "text/utf8.h"

@@ -4,8 +4,6 @@
 #include "app/commands.h"
 #include "app/disk_checks.h"
 #include "dict/lookup.h"
-#include "dict/rewrite.h"
-#include "text/draw_text.h"
 #include "text/utf8.h"
 #include "ui/dialog.h"
 #include "ui/input_text.h"

@@ -11,7 +11,6 @@
 #include "services/error_prompt.h"
 #include "services/logo.h"
 #include "services/music.h"
-#include "text/draw_text.h"
 #include "text/utf8.h"
 #include "ui/dialog.h"
 #include "ui/keys.h"
