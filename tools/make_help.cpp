@@ -35,7 +35,8 @@ constexpr int kLineRecordSize = 1 + kScriptTextCapacity;
 constexpr int kPageRecordSize = kLinesPerPage * kLineRecordSize;  // 1610
 constexpr int16_t kLineX = 19;
 constexpr int16_t kRightmostPixel = 640 - 1 - 19;  // 620
-constexpr int16_t kMeasureY = 45;
+constexpr int16_t kTitleBarBottom = 33;
+constexpr int16_t kKeyBarTop = 315;
 
 int16_t line_y(int line) {  // line 1 to 10
   return static_cast<int16_t>(17 + 28 * line);
@@ -183,25 +184,37 @@ bool may_follow(uint8_t c, uint8_t previous) {
   return true;
 }
 
-// The pixels the line takes when drawn at the help viewer's x: the pen's advance by the code
-// classes, and any glyph that reaches beyond its cell, found by drawing it.
-int16_t rightmost_pixel(const ScriptText& text) {
+// Where the line's pixels lie when drawn at its place on the help page: the pen's advance by the
+// code classes, widened by any glyph that reaches beyond its cells, found by drawing it.
+struct Extent {
+  int right = -1;  // no pixel: -1
+  int top = 0, bottom = -1;
+};
+
+Extent line_extent(const ScriptText& text, int16_t y) {
   int cells = 0;
   for (int i = 0; i < text.length; ++i)
     if (!in_zero_width_codes(text.codes[i]) && !in_skipped_codes(text.codes[i])) ++cells;
-  int rightmost = kLineX + 8 * cells - 1;
-  if (rightmost > gfx_max_x()) return static_cast<int16_t>(rightmost);
+  Extent extent;
+  if (cells > 0) extent.right = kLineX + 8 * cells - 1;
+  extent.top = y;
+  extent.bottom = y - 1;
   gfx_clear_view();
   gfx_set_colour(15);
-  draw_text(kLineX, kMeasureY, text);
-  for (int16_t x = gfx_max_x(); x > rightmost; --x)
-    for (int16_t y = kMeasureY - 28; y <= kMeasureY + 28; ++y)
-      if (gfx_pixel(x, y) != 0) return x;
-  return static_cast<int16_t>(rightmost);
+  draw_text(kLineX, y, text);
+  for (int16_t py = 0; py <= gfx_max_y(); ++py) {
+    for (int16_t px = 0; px <= gfx_max_x(); ++px) {
+      if (gfx_pixel(px, py) == 0) continue;
+      if (px > extent.right) extent.right = px;
+      if (py < extent.top) extent.top = py;
+      if (py > extent.bottom) extent.bottom = py;
+    }
+  }
+  return extent;
 }
 
 // One line of a page in the program's code, or false after reporting why it cannot be.
-bool convert_line(const SourceLine& line, Report& report, ScriptText& text) {
+bool convert_line(const SourceLine& line, int place, Report& report, ScriptText& text) {
   std::vector<char32_t> scalars;
   size_t bad_byte = 0;
   if (!decode_strictly(line.utf8, scalars, bad_byte)) {
@@ -228,19 +241,28 @@ bool convert_line(const SourceLine& line, Report& report, ScriptText& text) {
   for (int i = 0; i < text.length; ++i) {
     const uint8_t c = text.codes[i];
     if (!may_follow(c, previous)) {
-      report.refuse(line.number, named_code(c) +
-                                     (i == 0 ? std::string(" at the start of the line")
-                                             : " after " + named_code(previous)) +
-                                     " has no Thai letter to stand on");
+      report.refuse(line.number, i == 0
+                                     ? named_code(c) +
+                                           " at the start of the line has no letter "
+                                           "to stand on"
+                                     : named_code(c) + " cannot stand on " + named_code(previous));
       return false;
     }
     previous = c;
   }
-  const int16_t rightmost = rightmost_pixel(text);
-  if (rightmost > kRightmostPixel) {
-    report.refuse(line.number, "reaches x " + std::to_string(rightmost) +
+  const Extent extent = line_extent(text, line_y(place));
+  if (extent.right > kRightmostPixel) {
+    report.refuse(line.number, "reaches x " + std::to_string(extent.right) +
                                    " when drawn at x 19; a help line must end by x " +
                                    std::to_string(kRightmostPixel) + " (75 cells)");
+    return false;
+  }
+  if (extent.top < kTitleBarBottom + 1 || extent.bottom > kKeyBarTop - 1) {
+    report.refuse(
+        line.number,
+        "as line " + std::to_string(place) + " of its page it reaches y " +
+            std::to_string(extent.top < kTitleBarBottom + 1 ? extent.top : extent.bottom) +
+            ", into the title bar or the key bar");
     return false;
   }
   return true;
@@ -289,7 +311,7 @@ std::vector<HelpPageText> convert_pages(const std::vector<SourcePage>& pages, Re
                                                      std::to_string(lines.size()) +
                                                      " lines; a page holds ten");
     for (size_t i = 0; i < lines.size() && i < kLinesPerPage; ++i)
-      convert_line(lines[i], report, converted[p].lines[i]);
+      convert_line(lines[i], static_cast<int>(i) + 1, report, converted[p].lines[i]);
   }
   return converted;
 }
@@ -326,12 +348,12 @@ bool write_preview(const std::string& path, const HelpPageText& page, int number
   screen_frame();
   gfx_set_background(5);
   gfx_set_colour(15);
-  filled_panel(4, 2, 635, 33);
+  filled_panel(4, 2, 635, kTitleBarBottom);
   gfx_set_colour(0);
   draw_text(565, 15, decimal_text(number));
   gfx_set_colour(15);
   for (int i = 0; i < kLinesPerPage; ++i) draw_text(kLineX, line_y(i + 1), page.lines[i]);
-  filled_panel(4, 315, 635, 345);
+  filled_panel(4, kKeyBarTop, 635, 345);
   return write_png(path, shown_page_image());
 }
 
