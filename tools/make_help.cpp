@@ -6,8 +6,10 @@
 // inside the double frame of the screen. A line that would not show as written is refused with
 // FILE:LINE: reason, every such line is reported, and nothing is written: bad UTF-8, a character
 // the program's code cannot hold (or one it draws as something else), more than 160 codes, a
-// Thai mark with no letter to stand on, a line reaching past x 620 (the frame leaves the same
-// margin on the right as the 19 pixels on the left), a page of more than ten lines.
+// Thai mark with no letter to stand on or stacked where another sits, a line reaching past x 620
+// (the same margin inside the frame on the right as on the left) or into the title bar or the
+// key bar, a page of more than ten lines. Width and height are measured by drawing the line with
+// the program's own text drawing, so they follow the font.
 //
 // --preview PREFIX also writes PREFIX-N.png for page N: the lines drawn by the program's own text
 // drawing at the viewer's places, inside its frame and bars, to look at before shipping.
