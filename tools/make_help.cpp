@@ -243,11 +243,9 @@ bool convert_line(const SourceLine& line, int place, Report& report, ScriptText&
   for (int i = 0; i < text.length; ++i) {
     const uint8_t c = text.codes[i];
     if (!may_follow(c, previous)) {
-      report.refuse(line.number, i == 0
-                                     ? named_code(c) +
-                                           " at the start of the line has no letter "
-                                           "to stand on"
-                                     : named_code(c) + " cannot stand on " + named_code(previous));
+      const std::string where = i == 0 ? std::string(" at the start of the line has no letter")
+                                       : " cannot stand on " + named_code(previous);
+      report.refuse(line.number, named_code(c) + where);
       return false;
     }
     previous = c;
