@@ -1,0 +1,132 @@
+// Sheets as files through cairo: the same drawing of black discs on white paper, in points for
+// the PDF and in pixels for the PNG.
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/printout/printout.h"
+
+namespace {
+
+// Discs go into one path and are filled together, a batch at a time so the path stays small;
+// overlapping discs of one fill merge as ink does.
+constexpr int kDotsPerFill = 4096;
+
+void draw_sheet(cairo_t* cairo, const PaperPage& page, double units_per_inch) {
+  cairo_scale(cairo, units_per_inch, units_per_inch);
+  cairo_set_source_rgb(cairo, 1, 1, 1);
+  cairo_paint(cairo);
+  cairo_set_source_rgb(cairo, 0, 0, 0);
+  const double radius = kDotInches / 2;
+  int in_path = 0;
+  for (int row = 0; row < page.rows; ++row) {
+    const double top =
+        (static_cast<double>(page.first_row + row) - page.top_unit) / kFeedUnitsPerInch;
+    const uint64_t* words = &page.dots[static_cast<size_t>(row) * page.words_per_row];
+    for (int w = 0; w < page.words_per_row; ++w) {
+      uint64_t word = words[w];
+      while (word != 0) {
+        const int column = w * 64 + __builtin_ctzll(word);
+        word &= word - 1;
+        const double left = static_cast<double>(column) / kDotColumnsPerInch;
+        cairo_new_sub_path(cairo);
+        cairo_arc(cairo, left + radius, top + radius, radius, 0, 2 * M_PI);
+        if (++in_path == kDotsPerFill) {
+          cairo_fill(cairo);
+          in_path = 0;
+        }
+      }
+    }
+  }
+  if (in_path > 0) cairo_fill(cairo);
+}
+
+cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
+  return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length
+             ? CAIRO_STATUS_SUCCESS
+             : CAIRO_STATUS_WRITE_ERROR;
+}
+
+std::string file_error(const std::string& path, const char* what) {
+  return "cannot " + std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+bool write_page_png(const PaperPage& page, const std::string& path, std::string& error) {
+  const int width = static_cast<int>(std::lround(page.paper.width_inches * kPagePngDpi));
+  const int height = static_cast<int>(std::lround(page.paper.height_inches * kPagePngDpi));
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cairo = cairo_create(image);
+  draw_sheet(cairo, page, kPagePngDpi);
+  cairo_destroy(cairo);
+  bool written = false;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = file_error(path, "write");
+  } else {
+    const cairo_status_t status = cairo_surface_write_to_png_stream(image, write_to_file, file);
+    const bool closed = std::fclose(file) == 0;
+    written = status == CAIRO_STATUS_SUCCESS && closed;
+    if (!written) {
+      error = status == CAIRO_STATUS_WRITE_ERROR || !closed
+                  ? file_error(path, "write")
+                  : "cannot write " + path + ": " + cairo_status_to_string(status);
+    }
+  }
+  cairo_surface_destroy(image);
+  return written;
+}
+
+bool pdf_open(PdfFile& pdf, const std::string& path, PaperSize paper, std::string& error) {
+  pdf = {};
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = file_error(path, "write");
+    return false;
+  }
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+      write_to_file, file, paper.width_inches * 72, paper.height_inches * 72);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    error = "cannot write " + path + ": " + cairo_status_to_string(cairo_surface_status(surface));
+    cairo_surface_destroy(surface);
+    std::fclose(file);
+    return false;
+  }
+  pdf.path = path;
+  pdf.surface = surface;
+  pdf.output = file;
+  return true;
+}
+
+void pdf_add_page(PdfFile& pdf, const PaperPage& page) {
+  if (pdf.surface == nullptr) return;
+  cairo_surface_t* surface = static_cast<cairo_surface_t*>(pdf.surface);
+  cairo_pdf_surface_set_size(surface, page.paper.width_inches * 72, page.paper.height_inches * 72);
+  cairo_t* cairo = cairo_create(surface);
+  draw_sheet(cairo, page, 72);
+  cairo_show_page(cairo);
+  cairo_destroy(cairo);
+  ++pdf.pages;
+}
+
+bool pdf_close(PdfFile& pdf, std::string& error) {
+  if (pdf.surface == nullptr) return false;
+  cairo_surface_t* surface = static_cast<cairo_surface_t*>(pdf.surface);
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  FILE* file = static_cast<FILE*>(pdf.output);
+  const bool closed = std::fclose(file) == 0;
+  const std::string path = pdf.path;
+  pdf = {};
+  if (status == CAIRO_STATUS_SUCCESS && closed) return true;
+  error = status == CAIRO_STATUS_SUCCESS || status == CAIRO_STATUS_WRITE_ERROR
+              ? file_error(path, "write")
+              : "cannot write " + path + ": " + cairo_status_to_string(status);
+  return false;
+}
