@@ -12,16 +12,19 @@
 
 namespace {
 
-// Discs go into one path and are filled together, a batch at a time so the path stays small;
-// overlapping discs of one fill merge as ink does.
-constexpr int kDotsPerFill = 4096;
+// A dot is a point stroked with a round cap as wide as the dot: a disc in the PNG and the PDF
+// alike, and a few bytes in the PDF where a drawn circle costs a hundred. Dots go out a batch at
+// a time so the path stays small; overlapping dots merge as ink does.
+constexpr int kDotsPerStroke = 4096;
 
 void draw_sheet(cairo_t* cairo, const PaperPage& page, double units_per_inch) {
   cairo_scale(cairo, units_per_inch, units_per_inch);
   cairo_set_source_rgb(cairo, 1, 1, 1);
   cairo_paint(cairo);
   cairo_set_source_rgb(cairo, 0, 0, 0);
-  const double radius = kDotInches / 2;
+  cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cairo, kDotInches);
+  const double radius = kDotInches / 2;  // the disc's left and top edges are on its position
   int in_path = 0;
   for (int row = 0; row < page.rows; ++row) {
     const double top =
@@ -33,16 +36,16 @@ void draw_sheet(cairo_t* cairo, const PaperPage& page, double units_per_inch) {
         const int column = w * 64 + __builtin_ctzll(word);
         word &= word - 1;
         const double left = static_cast<double>(column) / kDotColumnsPerInch;
-        cairo_new_sub_path(cairo);
-        cairo_arc(cairo, left + radius, top + radius, radius, 0, 2 * M_PI);
-        if (++in_path == kDotsPerFill) {
-          cairo_fill(cairo);
+        cairo_move_to(cairo, left + radius, top + radius);
+        cairo_close_path(cairo);
+        if (++in_path == kDotsPerStroke) {
+          cairo_stroke(cairo);
           in_path = 0;
         }
       }
     }
   }
-  if (in_path > 0) cairo_fill(cairo);
+  if (in_path > 0) cairo_stroke(cairo);
 }
 
 cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
