@@ -2,14 +2,13 @@
 // land, how sheets follow one another, hostile streams, the bilex-printout command and the
 // window's printer that writes printouts/.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,8 +44,8 @@ Bytes card_stream(bool mono = false) {
   const int width = mono ? 720 : 640;
   Bytes bytes = {27, 51, 24, 27, 108, 16};
   for (int band = 0; band <= (350 - 180) / 8; ++band) {
-    bytes.insert(bytes.end(), {27, 76, static_cast<uint8_t>(width % 256),
-                               static_cast<uint8_t>(width / 256)});
+    bytes.insert(bytes.end(),
+                 {27, 76, static_cast<uint8_t>(width % 256), static_cast<uint8_t>(width / 256)});
     for (int x = 0; x < width; ++x) {
       uint8_t column = 0;
       for (int r = 0; r < 8; ++r) {
@@ -82,8 +81,8 @@ std::vector<PaperPage> print(const Bytes& stream, PaperSize paper = kLetterPaper
 bool has_dot(const PaperPage& page, int64_t column, int64_t strip_row) {
   const int64_t row = strip_row - page.first_row;
   if (row < 0 || row >= page.rows || column < 0 || column >= page.columns) return false;
-  return (page.dots[static_cast<size_t>(row * page.words_per_row + column / 64)] >>
-          (column % 64)) & 1;
+  return (page.dots[static_cast<size_t>(row * page.words_per_row + column / 64)] >> (column % 64)) &
+         1;
 }
 
 // The dots' extent on a sheet, in grid units relative to the sheet's top-left corner.
@@ -91,8 +90,7 @@ struct Extent {
   int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
 };
 
-Extent dot_extent(const PaperPage& page, int64_t from_row = INT64_MIN,
-                  int64_t to_row = INT64_MAX) {
+Extent dot_extent(const PaperPage& page, int64_t from_row = INT64_MIN, int64_t to_row = INT64_MAX) {
   Extent e;
   const int64_t top_row = static_cast<int64_t>(page.top_unit);
   for (int64_t row = page.first_row; row < page.first_row + page.rows; ++row) {
@@ -197,9 +195,8 @@ TEST(Printout, FedByteByByteGivesTheSameSheet) {
   const std::vector<PaperPage> whole = print(stream);
   std::vector<PaperPage> pieces;
   Printout printout;
-  printout_start(printout, kLetterPaper, [&pieces](const PaperPage& page) {
-    pieces.push_back(page);
-  });
+  printout_start(printout, kLetterPaper,
+                 [&pieces](const PaperPage& page) { pieces.push_back(page); });
   for (uint8_t byte : stream) printout_feed(printout, &byte, 1);
   EXPECT_FALSE(printout_truncated(printout));
   printout_finish(printout);
@@ -351,7 +348,7 @@ TEST(PrintoutCommand, WritesEverySheetAndReportsFailures) {
       {"--colour " + six + " " + out, 1},
       {six + " " + out + " extra", 1},
       {scratch.file("missing.prn") + " " + out, 2},
-      {scratch.path + " " + out, 2},  // a folder
+      {scratch.path + " " + out, 2},              // a folder
       {scratch.file("text.prn") + " " + out, 2},  // nothing printed
       {six + " " + scratch.file("no/such/folder/out.pdf"), 3},
       {scratch.file("cut.prn") + " " + scratch.file("cut.pdf"), 0},

@@ -1,13 +1,13 @@
 // bilex-printout: what the printer puts on paper from a captured LPT1 stream, as a PDF with every
 // sheet and a PNG per sheet beside it.
+#include "platform/printout/printout.h"
+
 #include <strings.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include "platform/printout/printout.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ struct Output {
 
 void write_sheet(Output& output, const PaperPage& page) {
   if (output.failed) return;
-  if (output.pdf.surface == nullptr && !pdf_open(output.pdf, output.pdf_path, output.paper,
-                                                 output.error)) {
+  if (output.pdf.surface == nullptr &&
+      !pdf_open(output.pdf, output.pdf_path, output.paper, output.error)) {
     output.failed = true;
     return;
   }

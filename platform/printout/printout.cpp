@@ -26,8 +26,8 @@ void set_up_sheet(PaperPage& sheet, const PaperSize& paper, int64_t index) {
   sheet.paper = paper;
   sheet.top_unit = static_cast<double>(index) * height;
   sheet.first_row = static_cast<int64_t>(std::floor(sheet.top_unit)) - kPinPitchUnits;
-  sheet.rows = static_cast<int>(static_cast<int64_t>(std::ceil(sheet.top_unit + height)) -
-                                sheet.first_row);
+  sheet.rows =
+      static_cast<int>(static_cast<int64_t>(std::ceil(sheet.top_unit + height)) - sheet.first_row);
   sheet.columns = static_cast<int>(std::ceil(paper.width_inches * kDotColumnsPerInch));
   sheet.words_per_row = (sheet.columns + 63) / 64;
   const size_t words = static_cast<size_t>(sheet.rows) * static_cast<size_t>(sheet.words_per_row);
@@ -80,8 +80,7 @@ void feed_to(Printout& printout, int64_t unit) {
 
 // Reverse feed stops at the top of the sheet in progress: the sheets above it are already out.
 void feed_back(Printout& printout, int units) {
-  printout.head_unit =
-      std::max(printout.head_unit - units, sheet_top_row(printout.sheets[0]));
+  printout.head_unit = std::max(printout.head_unit - units, sheet_top_row(printout.sheets[0]));
 }
 
 void line_feed(Printout& printout) {
@@ -321,8 +320,8 @@ void printout_feed(Printout& printout, const uint8_t* bytes, size_t count) {
 
 void printout_finish(Printout& printout) {
   while (printout_has_ink(printout)) {
-    feed_to(printout, std::max(printout.head_unit,
-                               sheet_bottom_row(printout.sheets[0], printout.paper)));
+    feed_to(printout,
+            std::max(printout.head_unit, sheet_bottom_row(printout.sheets[0], printout.paper)));
   }
   printout.head_column = printout.margin_column;
   printout.line_empty = true;

@@ -33,7 +33,7 @@ constexpr int kPagePngDpi = 200;
 struct PaperPage {
   int number = 0;  // 1 for the first sheet that came out of this printer
   PaperSize paper;
-  double top_unit = 0;  // the sheet's top edge on the strip, in 1/216 inch from the start
+  double top_unit = 0;    // the sheet's top edge on the strip, in 1/216 inch from the start
   int64_t first_row = 0;  // the strip row (1/216 inch) of grid row 0
   int rows = 0;
   int columns = 0;  // of 1/720 inch, from the paper's left edge
@@ -48,9 +48,9 @@ using PageHandler = std::function<void(const PaperPage& page)>;
 struct PrintoutReport {
   int64_t bytes = 0;
   int64_t bit_image_columns = 0;  // columns of dots received in bit images
-  int64_t text_bytes = 0;  // printable characters, which this printer leaves unprinted
-  int64_t unknown_escapes = 0;  // ESC and the byte after it that this printer does not know
-  int pages_out = 0;  // sheets handed to the page handler
+  int64_t text_bytes = 0;         // printable characters, which this printer leaves unprinted
+  int64_t unknown_escapes = 0;    // ESC and the byte after it that this printer does not know
+  int pages_out = 0;              // sheets handed to the page handler
 };
 
 // The printer and its paper. Fields are the printer's own state; use the functions below.
@@ -59,21 +59,21 @@ struct Printout {
   PageHandler on_page;
   PrintoutReport report;
   // Head and settings.
-  int64_t head_unit = 0;  // on the strip, 1/216 inch from the top of the first sheet
+  int64_t head_unit = 0;    // on the strip, 1/216 inch from the top of the first sheet
   int64_t head_column = 0;  // 1/720 inch from the paper's left edge
   int64_t margin_column = 0;
-  int line_spacing = 36;  // 1/216 inch
+  int line_spacing = 36;   // 1/216 inch
   bool line_empty = true;  // nothing printed or moved across since the last CR or LF
   // Escape sequence being read.
   uint8_t pending[4] = {};
   int pending_count = 0;
-  int pending_needed = 0;  // bytes of the current sequence, ESC included; 0: none
+  int pending_needed = 0;    // bytes of the current sequence, ESC included; 0: none
   bool skip_to_nul = false;  // inside ESC D or ESC B, whose list ends with a NUL
   int skip_to_nul_left = 0;
   // Bit image being read.
   int64_t image_columns_left = 0;
   int image_bytes_per_column = 1;  // 3 for 24-pin modes, which are skipped
-  int image_step = 0;  // 1/720 inch per column; 0: the columns are skipped
+  int image_step = 0;              // 1/720 inch per column; 0: the columns are skipped
   // The sheet in progress and the one below it, which the lower pins may reach.
   int64_t sheet_index = 0;
   PaperPage sheets[2];
@@ -97,7 +97,7 @@ bool write_page_png(const PaperPage& page, const std::string& path, std::string&
 struct PdfFile {
   std::string path;
   void* surface = nullptr;  // the cairo PDF surface
-  void* output = nullptr;  // its FILE
+  void* output = nullptr;   // its FILE
   int pages = 0;
 };
 bool pdf_open(PdfFile& pdf, const std::string& path, PaperSize paper, std::string& error);
