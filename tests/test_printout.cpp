@@ -285,6 +285,15 @@ TEST(Printout, HostileStreamsNeitherCrashNorPrintOutsideThePaper) {
     seed = seed * 1103515245 + 12345;
     noise.push_back(static_cast<uint8_t>(seed >> 16));
   }
+  // Noise made of the bytes that begin sequences, so every kind is cut at every length.
+  Bytes escape_soup;
+  const uint8_t soup[] = {27,  27,  27,  'L', 'K', 'Z', '*', '^', ':',  'j',
+                          'J', '3', 'A', 'D', 'B', 'C', 'l', '$', '\\', '@',
+                          0,   1,   7,   10,  12,  13,  32,  39,  200,  255};
+  for (int i = 0; i < 1 << 20; ++i) {
+    seed = seed * 1103515245 + 12345;
+    escape_soup.push_back(soup[(seed >> 16) % sizeof soup]);
+  }
   Bytes form_feeds(100000, 12);
   form_feeds.insert(form_feeds.end(), {27, 75, 1, 0, 1});
   Bytes same_spot = {27, 51, 0};
@@ -299,6 +308,7 @@ TEST(Printout, HostileStreamsNeitherCrashNorPrintOutsideThePaper) {
       {"reverse feeds above the top of the paper", climbing, 1},
       {"100000 form feeds", form_feeds, 1},
       {"a megabyte of noise", noise, -1},
+      {"a megabyte of escape sequences", escape_soup, -1},
       {"a tab list without its NUL", {27, 68, 1, 2, 3}, 0},
       {"text only", {'H', 'e', 'l', 'l', 'o', 13, 10}, 0},
       {"24-pin columns, skipped", {27, 42, 39, 1, 0, 0xFF, 0xFF, 0xFF}, 0},

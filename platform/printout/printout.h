@@ -65,7 +65,7 @@ struct Printout {
   int line_spacing = 36;   // 1/216 inch
   bool line_empty = true;  // nothing printed or moved across since the last CR or LF
   // Escape sequence being read.
-  uint8_t pending[4] = {};
+  uint8_t pending[5] = {};  // the longest sequence read: ESC * m nL nH
   int pending_count = 0;
   int pending_needed = 0;    // bytes of the current sequence, ESC included; 0: none
   bool skip_to_nul = false;  // inside ESC D or ESC B, whose list ends with a NUL
