@@ -14,14 +14,16 @@ namespace {
 constexpr int kExitUsage = 1;
 constexpr int kExitInput = 2;
 constexpr int kExitOutput = 3;
+// A stream of form feeds and single dots would otherwise write a sheet for every few bytes.
+constexpr int kMostSheets = 10000;
 
 constexpr const char* kUsage =
     "usage: bilex-printout [--paper letter|a4] IN.prn OUT.pdf\n"
     "Prints the bytes of IN.prn (a capture of LPT1, such as LPT1.PRN) as a 9-pin dot-matrix\n"
     "printer on continuous paper would, and writes OUT.pdf with every sheet and OUT-1.png,\n"
     "OUT-2.png, ... (200 dpi) beside it. Paper: letter (8.5 x 11 in, the default) or a4.\n"
-    "Exit status: 0 sheets written; 1 bad command line; 2 input unreadable or nothing printed\n"
-    "in it; 3 output not writable.\n";
+    "Exit status: 0 sheets written; 1 bad command line; 2 input unreadable, nothing printed\n"
+    "in it, or more than 10000 sheets (the first 10000 are written); 3 output not writable.\n";
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "bilex-printout: %s (see --help)\n", message.c_str());
@@ -45,11 +47,16 @@ struct Output {
   PaperSize paper;
   PdfFile pdf;
   bool failed = false;
+  bool too_many = false;
   std::string error;
 };
 
 void write_sheet(Output& output, const PaperPage& page) {
-  if (output.failed) return;
+  if (output.failed || output.too_many) return;
+  if (page.number > kMostSheets) {
+    output.too_many = true;
+    return;
+  }
   if (output.pdf.surface == nullptr &&
       !pdf_open(output.pdf, output.pdf_path, output.paper, output.error)) {
     output.failed = true;
@@ -114,7 +121,8 @@ int main(int argc, char** argv) {
   printout_start(printer, paper, [&output](const PaperPage& page) { write_sheet(output, page); });
   uint8_t buffer[65536];
   size_t got = 0;
-  while (!output.failed && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+  while (!output.failed && !output.too_many &&
+         (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
     printout_feed(printer, buffer, got);
   }
   const bool read_failed = std::ferror(in) != 0;
@@ -134,11 +142,20 @@ int main(int argc, char** argv) {
     return kExitOutput;
   }
   const PrintoutReport& report = printer.report;
+  if (output.too_many) {
+    std::fprintf(stderr,
+                 "bilex-printout: %s prints more than %d sheets; the first %d are written\n",
+                 in_path.c_str(), kMostSheets, kMostSheets);
+    return kExitInput;
+  }
   if (report.pages_out == 0) {
+    const std::string text = report.text_bytes == 0 ? std::string()
+                                                    : " (" + std::to_string(report.text_bytes) +
+                                                          " of them text, which is not printed)";
     std::fprintf(stderr,
                  "bilex-printout: %s: nothing printed: no dots of a bit image in its %lld "
-                 "bytes\n",
-                 in_path.c_str(), static_cast<long long>(report.bytes));
+                 "bytes%s\n",
+                 in_path.c_str(), static_cast<long long>(report.bytes), text.c_str());
     return kExitInput;
   }
   if (truncated) {

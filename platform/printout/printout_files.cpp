@@ -2,9 +2,11 @@
 // the PDF and in pixels for the PNG.
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <png.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -17,10 +19,13 @@ namespace {
 // a time so the path stays small; overlapping dots merge as ink does.
 constexpr int kDotsPerStroke = 4096;
 
-void draw_sheet(cairo_t* cairo, const PaperPage& page, double units_per_inch) {
+// Ink on a surface that is white paper (the PDF) or clear coverage (the PNG's grey levels).
+void draw_sheet(cairo_t* cairo, const PaperPage& page, double units_per_inch, bool white_paper) {
   cairo_scale(cairo, units_per_inch, units_per_inch);
-  cairo_set_source_rgb(cairo, 1, 1, 1);
-  cairo_paint(cairo);
+  if (white_paper) {
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_paint(cairo);
+  }
   cairo_set_source_rgb(cairo, 0, 0, 0);
   cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_width(cairo, kDotInches);
@@ -63,22 +68,38 @@ std::string file_error(const std::string& path, const char* what) {
 bool write_page_png(const PaperPage& page, const std::string& path, std::string& error) {
   const int width = static_cast<int>(std::lround(page.paper.width_inches * kPagePngDpi));
   const int height = static_cast<int>(std::lround(page.paper.height_inches * kPagePngDpi));
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  // Drawn as ink coverage and written as grey levels: a quarter of the bytes of colour, which
+  // makes a sheet quick to write.
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   cairo_t* cairo = cairo_create(image);
-  draw_sheet(cairo, page, kPagePngDpi);
+  draw_sheet(cairo, page, kPagePngDpi, false);
   cairo_destroy(cairo);
+  cairo_surface_flush(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  unsigned char* grey = cairo_image_surface_get_data(image);
+  for (int y = 0; y < height; ++y) {
+    unsigned char* row = grey + static_cast<ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; ++x) row[x] = static_cast<unsigned char>(255 - row[x]);
+  }
   bool written = false;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     error = file_error(path, "write");
   } else {
-    const cairo_status_t status = cairo_surface_write_to_png_stream(image, write_to_file, file);
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
+    png.format = PNG_FORMAT_GRAY;
+    png.flags = PNG_IMAGE_FLAG_FAST;
+    const bool encoded = png_image_write_to_stdio(&png, file, 0, grey, stride, nullptr) != 0;
+    const std::string message = png.message;
+    png_image_free(&png);
     const bool closed = std::fclose(file) == 0;
-    written = status == CAIRO_STATUS_SUCCESS && closed;
+    written = encoded && closed;
     if (!written) {
-      error = status == CAIRO_STATUS_WRITE_ERROR || !closed
-                  ? file_error(path, "write")
-                  : "cannot write " + path + ": " + cairo_status_to_string(status);
+      error = encoded ? file_error(path, "write") : "cannot write " + path + ": " + message;
     }
   }
   cairo_surface_destroy(image);
@@ -111,7 +132,7 @@ void pdf_add_page(PdfFile& pdf, const PaperPage& page) {
   cairo_surface_t* surface = static_cast<cairo_surface_t*>(pdf.surface);
   cairo_pdf_surface_set_size(surface, page.paper.width_inches * 72, page.paper.height_inches * 72);
   cairo_t* cairo = cairo_create(surface);
-  draw_sheet(cairo, page, 72);
+  draw_sheet(cairo, page, 72, true);
   cairo_show_page(cairo);
   cairo_destroy(cairo);
   ++pdf.pages;
