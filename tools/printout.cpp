@@ -164,6 +164,11 @@ int main(int argc, char** argv) {
                  "arrived is printed\n",
                  in_path.c_str());
   }
+  if (report.unknown_escapes > 0) {
+    std::fprintf(stderr, "bilex-printout: skipped %lld escape %s that this printer does not know\n",
+                 static_cast<long long>(report.unknown_escapes),
+                 report.unknown_escapes == 1 ? "sequence" : "sequences");
+  }
   if (report.text_bytes > 0) {
     std::fprintf(stderr, "bilex-printout: %lld text characters left unprinted (bit images only)\n",
                  static_cast<long long>(report.text_bytes));
