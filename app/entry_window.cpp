@@ -70,9 +70,10 @@ constexpr int16_t kRowLimit[3] = {335, 335, 475};
 constexpr int16_t kRowAbove = 9;
 constexpr int16_t kRowBelow = 17;
 constexpr int16_t kRowRight = 487;
-// The entry number's cells end at the title bar's inner edge at the latest.
+// The entry number's last column at the latest: one column clear of the line that the title bar
+// draws inside its edge at x 486 and 487.
 constexpr int16_t kNumberX = 400;
-constexpr int16_t kNumberRight = 486;
+constexpr int16_t kNumberRight = 484;
 
 // The field of a row, of a record to change or only to show.
 template <typename Record>
