@@ -15,7 +15,7 @@ namespace {
 
 constexpr ScriptText kLookUpTitle = utf8_text("ค้นหาคำ   ");
 // In Thai typing the 0 key gives a letter; Shift-Q gives the 0 that returns to the menu.
-constexpr ScriptText kLookUpHint = centred_text("พิมพ์คำที่ต้องการค้นหา  0-กลับเมนู (ไทย: Shift-Q)", 41);
+constexpr ScriptText kLookUpHint = centred_text("พิมพ์คำที่จะค้น  0-กลับเมนู (ไทย: Shift-Q)", 41);
 constexpr ScriptText kMatchTitle = utf8_text("พบคำศัพท์  ");
 constexpr ScriptText kMatchHint = centred_text("Enter-ต่อไป 0-หยุด 1-แก้ไข ^Q-ลบ ^P-พิมพ์", 36);
 constexpr ScriptText kAfterEditHint = centred_text("Ctrl-C ทำต่อ   Space-แก้อีกครั้ง", 33);
