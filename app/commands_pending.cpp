@@ -2,5 +2,3 @@
 #include "app/commands.h"
 
 void browse_entries(FilePair&) {}
-void choose_dictionary(FilePair&) {}
-void show_help() {}
