@@ -95,9 +95,10 @@ void choose_dictionary(FilePair& pair) {
     const std::string base = text_as_string(name);
     bind_pair(pair, base + ".DIC", base + ".IDX");
     if (pair_opens(pair)) return;
+    const PairMend mend = last_pair_mend;
     std::string failed_name;
     if (create_missing_files(pair, failed_name) && pair_opens(pair)) {
-      tell_if_index_kept_aside();
+      tell_if_index_kept_aside(mend);
       return;
     }
   }

@@ -54,9 +54,9 @@ bool create_missing_files(const FilePair& pair, std::string& failed_name) {
   return true;
 }
 
-void tell_if_index_kept_aside() {
-  if (!last_pair_mend.index_kept_aside) return;
+void tell_if_index_kept_aside(const PairMend& mend) {
+  if (!mend.index_kept_aside) return;
   Dialog box = kKeptAsideBox;
-  append_text(box.lines[1].text, text_of_bytes(last_pair_mend.kept_aside_name));
+  append_text(box.lines[1].text, text_of_bytes(mend.kept_aside_name));
   run_dialog(box);
 }

@@ -88,7 +88,7 @@ void start_up() {
   draw_logo(145, 85, data_file_path("LOGO.PIC"), 14);
   gfx_show_page(0);
   play_tune(6);
-  tell_if_index_kept_aside();
+  tell_if_index_kept_aside(last_pair_mend);
   menu_selection = 1;
 }
 
