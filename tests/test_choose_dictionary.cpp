@@ -123,6 +123,24 @@ TEST(ChooseDictionary, ALoneIndexIsKeptAsideAndTheUserTold) {
   EXPECT_GT(count_raw_pixels(bytes_of(dir, "told.raw"), 640, 168, 112, 472, 255, 6), 20000);
 }
 
+TEST(ChooseDictionary, ASubDirectoryIsAskedAgainAndZeroThenKeepsThePreviousPair) {
+  for (const char* folder : {"SUB.DIC", "SUB.IDX"}) {
+    SCOPED_TRACE(folder);
+    ScratchDir dir;
+    write_dictionary(dir, kAnimals);
+    std::filesystem::create_directory(dir.file(folder));
+    const std::string shot = dir.file("again.png");
+    EXPECT_EQ(run_program_in(dir, kOpenChoice + "\"sub\" Enter shot:" + shot + " \"0\" Enter" +
+                                      kAddCowAndLeave),
+              0);
+    EXPECT_EQ(read_entries(dir), with_cow(kAnimals));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file(folder)));
+    EXPECT_FALSE(exists(dir, "SUB.DIC") && exists(dir, "SUB.IDX"));
+    // The name field waits again on the choice screen, under its yellow top bar.
+    EXPECT_GT(count_raw_pixels(bytes_of(dir, "again.raw"), 640, 4, 2, 635, 34, 14), 10000);
+  }
+}
+
 TEST(ChooseDictionary, TheScreenListsTheDataFilesWhileTheNameIsTyped) {
   ScratchDir dir;
   write_dictionary(dir, kAnimals);
