@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file_io.h"
 #include "services/logo.h"
 
 namespace {
@@ -18,8 +19,9 @@ std::filesystem::path executable_folder() {
 // Like DOS's APPEND: a data file missing from the current directory is looked for beside the
 // program, then in the installed data folder.
 std::string data_file_path(const std::string& name) {
+  // Through the file layer, which finds a name in the current directory as the program opens it.
+  if (file_exists(name)) return name;
   std::error_code error;
-  if (std::filesystem::exists(name, error)) return name;
   const std::filesystem::path folder = executable_folder();
   const std::filesystem::path candidates[] = {folder / name,
                                               folder / ".." / "share" / "bilex" / name,
