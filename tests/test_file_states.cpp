@@ -140,8 +140,8 @@ TEST(FileStates, OpeningReadsOnlyRegularFilesAndNeverBlocks) {
     std::string real;
     EXPECT_EQ(file_link_target(fixture.name, real), e.kind == FileKind::kRegular);
     if (e.kind == FileKind::kRegular) {
-      EXPECT_EQ(real, e.is_link ? std::filesystem::canonical(fixture.target).string()
-                                : fixture.name);
+      EXPECT_EQ(real,
+                e.is_link ? std::filesystem::canonical(fixture.target).string() : fixture.name);
     } else {
       EXPECT_EQ(file_refusal(), e.kind);
     }
@@ -333,8 +333,8 @@ TEST_F(CaseFixture, CollidingNamesResolveTheSameWayEveryTime) {
     const char* asked;
     const char* gets;
   } cases[] = {
-      {"A.DIC", "upper"},      {"a.dic", "lower"},   {"a.DIC", "upper"},  {"A.dic", "upper"},
-      {"B.DIC", "B mixed"},    {"b.dic", "b lower"}, {"b.DIC", "B mixed"}, {"b.Dic", "b mixed"},
+      {"A.DIC", "upper"},   {"a.dic", "lower"},   {"a.DIC", "upper"},   {"A.dic", "upper"},
+      {"B.DIC", "B mixed"}, {"b.dic", "b lower"}, {"b.DIC", "B mixed"}, {"b.Dic", "b mixed"},
   };
   for (const auto& c : cases) EXPECT_EQ(opened(c.asked), c.gets) << c.asked;
   EXPECT_EQ(file_disk_name(dir.file("B.DIC")), dir.file("B.dic"));

@@ -473,7 +473,7 @@ TEST(Runner, UnreadableKeyFilesAreRefused) {
   ScratchDir dir;
   const std::string message = dir.file("message.txt");
   std::vector<std::string> sources = {dir.path, "/proc/self/mem"};  // a folder; a read error
-  if (geteuid() != 0) {  // the superuser reads anything
+  if (geteuid() != 0) {                                             // the superuser reads anything
     write_file_bytes(dir.file("locked.txt"), {'E', 's', 'c'});
     chmod(dir.file("locked.txt").c_str(), 0);
     sources.push_back(dir.file("locked.txt"));

@@ -107,14 +107,14 @@ TEST(TextCode, TrickySequencesReadBackAsTheyWere) {
   };
   const Case cases[] = {
       {codes({221, 207, 225}), "\u0E31\u034F\u0E49\u0E33"},  // the tone mark would join ั
-      {codes({221, 207, 224}), "\u0E31\u0E48\u0E33"},         // no join with ่: as it stands
+      {codes({221, 207, 224}), "\u0E31\u0E48\u0E33"},        // no join with ่: as it stands
       {codes({221, 225}), "\u0E31\u034F\u0E49"},
-      {codes({235, 207}), "\u0E31\u0E49\u0E33"},        // ั้ is read whole first
-      {codes({225, 207}), "\u0E49\u034F\u0E33"},        // a tone mark alone before ำ alone
-      {codes({228, 207, 228}), "\u0E4C\u0E4C\u0E33"},   // a mark, then ำ with its mark
+      {codes({235, 207}), "\u0E31\u0E49\u0E33"},       // ั้ is read whole first
+      {codes({225, 207}), "\u0E49\u034F\u0E33"},       // a tone mark alone before ำ alone
+      {codes({228, 207, 228}), "\u0E4C\u0E4C\u0E33"},  // a mark, then ำ with its mark
       {codes({207, 207, 225}), "\u0E33\u0E49\u0E33"},
       {codes({221, 235}), "\u0E31\u0E31\u0E49"},
-      {codes({221, 5, 225}), "\u0E31\u034F\u0E49"},     // a code without a character is left out
+      {codes({221, 5, 225}), "\u0E31\u034F\u0E49"},  // a code without a character is left out
       {codes({183, 221, 207, 225, 221, 225}), "\u0E19\u0E31\u034F\u0E49\u0E33\u0E31\u034F\u0E49"},
   };
   for (const Case& c : cases) {
@@ -152,8 +152,8 @@ TEST(TextCode, EveryTextOfCodesReadsBackAsItWas) {
   };
   for (uint8_t a : alphabet)
     for (uint8_t b : alphabet) check(codes({a, b}));
-  const uint8_t joining[] = {32, 160, 183, 205, 206, 207, 215, 217, 221, 222, 223,
-                             224, 225, 226, 227, 228, 235};
+  const uint8_t joining[] = {32,  160, 183, 205, 206, 207, 215, 217, 221,
+                             222, 223, 224, 225, 226, 227, 228, 235};
   for (uint8_t a : joining)
     for (uint8_t b : joining)
       for (uint8_t c : joining) {
@@ -204,7 +204,9 @@ TEST(TextCode, CharactersTheCodeCannotHoldBecomeQuestionMarks) {
       {"\xF8\x88\x80\x80\x80", codes({'?', '?', '?', '?', '?'}), 5},
       // Well formed, but not in the code: one character each.
       {"\xE0\xA0\x80\xF0\x9F\x98\x80", codes({'?', '?'}), 2},
-      {"\xE1\x80" "A", codes({'?', 'A'}), 1},  // cut short: the letter after it stays
+      {"\xE1\x80"
+       "A",
+       codes({'?', 'A'}), 1},  // cut short: the letter after it stays
       {"\xE0\xB8\x81", codes({161}), 0},
   };
   for (const Case& c : cases) {

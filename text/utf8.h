@@ -106,7 +106,8 @@ constexpr ScriptText from_utf8(std::string_view utf8, int* unconvertible = nullp
   char32_t scalars[kScriptTextCapacity * 2] = {};
   int count = 0;
   size_t i = 0;
-  while (i < utf8.size() && count < kScriptTextCapacity * 2) scalars[count++] = next_scalar(utf8, i);
+  while (i < utf8.size() && count < kScriptTextCapacity * 2)
+    scalars[count++] = next_scalar(utf8, i);
   ScriptText text;
   int bad = 0;
   for (int k = 0; k < count; ++k) {

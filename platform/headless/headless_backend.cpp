@@ -154,8 +154,7 @@ void save_screen(const std::string& png_file, const std::string& raw_file) {
   errno = 0;
   if (!png_file.empty() && !write_png(png_file, screen_image())) output_failed(png_file, errno);
   errno = 0;
-  if (!raw_file.empty() && !write_bytes(raw_file, screen_indices()))
-    output_failed(raw_file, errno);
+  if (!raw_file.empty() && !write_bytes(raw_file, screen_indices())) output_failed(raw_file, errno);
 }
 
 std::string raw_file_beside(const std::string& png_file) {
@@ -436,12 +435,11 @@ void write_tone_log(const std::string& path) {
   }
   bool written = true;
   for (const ToneEvent& event : state.tone_log) {
-    const int n = event.frequency_hz == 0
-                      ? std::fprintf(file, "rest %llu\n",
-                                     static_cast<unsigned long long>(event.milliseconds))
-                      : std::fprintf(file, "tone %u %llu\n",
-                                     static_cast<unsigned>(event.frequency_hz),
-                                     static_cast<unsigned long long>(event.milliseconds));
+    const int n =
+        event.frequency_hz == 0
+            ? std::fprintf(file, "rest %llu\n", static_cast<unsigned long long>(event.milliseconds))
+            : std::fprintf(file, "tone %u %llu\n", static_cast<unsigned>(event.frequency_hz),
+                           static_cast<unsigned long long>(event.milliseconds));
     written = written && n > 0;
   }
   written = std::ferror(file) == 0 && written;
