@@ -3,12 +3,11 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
-#include "app/plain_key.h"
-#include "dict/disk_checks.h"
-#include "dict/rewrite.h"
-#include "platform/services.h"
+#include "app/disk_checks.h"
 #include "text/utf8.h"
+#include "ui/dialog.h"
 #include "ui/input_text.h"
+#include "ui/keys.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -21,15 +20,8 @@ static_assert(counted_cells(kHeadwordHint) == 36 &&
               kHeadwordHint.codes[kHeadwordHint.length - 1] == '0');
 static_assert(counted_cells(kAfterAddHint) == 33);
 
-constexpr uint8_t kCtrlC = 3, kSpace = 32;
-
-bool is_zero_word(const ScriptText& word) {
-  return word.length == 1 && word.codes[0] == '0';
-}
-
 uint8_t read_after_add_key() {
-  set_ui_colour(7);
-  text_box(33, 152, 236, 488, 266, kAfterAddHint);
+  hint_bar(7, 33, kAfterAddHint);
   uint8_t key = 0;
   while (key != kCtrlC && key != kSpace) key = next_plain_key();
   return key;
@@ -40,8 +32,7 @@ uint8_t read_after_add_key() {
 void ask_headword(ScriptText& headword, int32_t entry_count, bool& latin) {
   restore_entry_template();
   draw_entry_title(kAddTitle, entry_count);
-  set_ui_colour(7);
-  text_box(36, 152, 236, 488, 266, kHeadwordHint);
+  hint_bar(7, 36, kHeadwordHint);
   set_ui_colour(14);
   headword.length = 0;
   while (headword.length == 0)
@@ -61,7 +52,9 @@ void enter_fields(DictRecord& record, IndexRecord& index_record, const ScriptTex
   record.long_text = cut_text(text, kLongTextCapacity);
 }
 
-void add_words_command(RecordFile& data_file, std::string&, RecordFile& index_file, std::string&) {
+void add_words_command(FilePair& pair) {
+  RecordFile& data_file = pair.data;
+  RecordFile& index_file = pair.index;
   if (!disk_writable()) return;
   show_room_left();
 
@@ -92,7 +85,7 @@ void add_words_command(RecordFile& data_file, std::string&, RecordFile& index_fi
       int32_t n = position(data_file);
       close_file(data_file);
       show_edit_header();
-      edit_entry(record, index_record, n, data_file, index_file);
+      edit_entry(record, index_record, n, pair);
       entry_count = n - 1;
     }
     entry_count += 1;

@@ -1,13 +1,10 @@
 #include "app/app_state.h"
 
-#include "app/plain_key.h"
 #include "platform/graphics.h"
-#include "platform/services.h"
 #include "text/utf8.h"
+#include "ui/dialog.h"
 #include "ui/toolkit.h"
 
-std::string data_file_name = "ENGLISH1.DIC";
-std::string index_file_name = "ENGLISH1.IDX";
 FilePair current_pair;
 int menu_selection = 1;
 int page_tracker = 1;
@@ -24,9 +21,8 @@ void toggle_page() {
 }
 
 void draw_entry_template() {
-  ridged_panel(140, 108, 500, 275, 2, 10, 0, 1);
-  set_ui_colour(7);
-  text_box(1, 152, 116, 488, 146, ScriptText{});
+  ridged_panel(kEntryWindow.x1, kEntryWindow.y1, kEntryWindow.x2, kEntryWindow.y2, 2, 10, 0, 1);
+  hint_bar(7, 1, ScriptText{}, kEntryTitleBar);
   set_ui_colour(7);
   draw_frame(152, 148, 488, 234);
   // Colour 7 current: each label is drawn highlighted.
@@ -34,16 +30,10 @@ void draw_entry_template() {
   label_field(5, 155, 150, 205, 176, kFieldLabels[0]);
   label_field(5, 155, 178, 205, 204, kFieldLabels[1]);
   label_field(5, 155, 206, 205, 232, kFieldLabels[2]);
-  set_ui_colour(7);
-  text_box(1, 152, 236, 488, 266, ScriptText{});
+  hint_bar(7, 1, ScriptText{});
 }
 
 void restore_entry_template() {
-  if (!entry_template.empty()) gfx_restore_image(140, 108, entry_template.data());
-}
-
-uint8_t next_plain_key() {
-  const uint8_t key = next_key();
-  if (key == 0) next_key();
-  return key;
+  if (!entry_template.empty())
+    gfx_restore_image(kEntryWindow.x1, kEntryWindow.y1, entry_template.data());
 }

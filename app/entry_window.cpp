@@ -1,15 +1,16 @@
 // The entry window shared by the look-up, add and browse screens: its title with the entry
-// number, the three field rows, the row editor and the empty-dictionary notice.
+// number, the three field rows, the row editor, the empty-dictionary notice and the deletion's
+// question.
 #include "app/app_state.h"
 #include "app/commands.h"
-#include "app/plain_key.h"
 #include "dict/rewrite.h"
 #include "platform/graphics.h"
-#include "platform/services.h"
 #include "text/draw_text.h"
 #include "text/font.h"
 #include "text/utf8.h"
+#include "ui/dialog.h"
 #include "ui/input_text.h"
+#include "ui/keys.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -19,12 +20,47 @@ constexpr ScriptText kEditTitle = utf8_text("แก้ไขคำ   ");
 constexpr ScriptText kEditHint = utf8_text("   Space-แก้ช่องนี้  Enter-ข้ามไปช่องถัดไป    ");
 constexpr ScriptText kEmptyText1 = utf8_text("   พจนานุกรมยังไม่มีคำ   ");
 constexpr ScriptText kEmptyText2 = utf8_text(" กลับสู่เมนูหลัก     ");
+constexpr ScriptText kDeleteQuestion = fixed_width_text("ต้องการลบคำศัพท์นี้หรือไม่ ?", 25);
+constexpr ScriptText kConfirmKeyText = fixed_width_text("-ยืนยันการลบ", 15);
+constexpr ScriptText kCancelKeyText = fixed_width_text("-ยกเลิก ไม่ลบ", 17);
+constexpr ScriptText kDeletingMessage = fixed_width_text("กำลังลบคำศัพท์ออกจากพจนานุกรม", 25);
+constexpr ScriptText kPleaseWait = fixed_width_text("โปรดรอสักครู่", 10);
 static_assert(counted_cells(kNumberLabel) == 6 &&
               kNumberLabel.codes[kNumberLabel.length - 1] == ' ');
 static_assert(counted_cells(kEditTitle) == 9);
 static_assert(counted_cells(kEditHint) == 39);
 static_assert(counted_cells(kEmptyText1) == 21);
 static_assert(counted_cells(kEmptyText2) == 16);
+
+constexpr Dialog kEmptyNotice = {
+    .beeps = 1,
+    .panel = {180, 120, 460, 225},
+    .bands = {8, 7, 0, 2},
+    .lines = {{{kCentred, 145, 1, kEmptyText1}, {283, 175, 6, kEmptyText2}}},
+    .caps = {{{{230, 171, 280, 195}, text_of_bytes("Enter"), 2, 0}}},
+    .answers = {{{kEnter}}},
+};
+
+constexpr Dialog kDeleteBox = {
+    .beeps = 2,
+    .panel = {168, 112, 472, 255},
+    .bands = {7, 15, 0, 6},
+    .bar = {14, 25, kQuestionBar, kDeleteQuestion},
+    .lines = {{{318, 175, 11, kConfirmKeyText}, {293, 205, 11, kCancelKeyText}}},
+    .caps = {{{{210, 171, 260, 195}, text_of_bytes("Ctrl "), 6, 0},
+              {{265, 171, 315, 195}, text_of_bytes("  C  "), 6, 0},
+              {{235, 201, 285, 225}, text_of_bytes(" Esc "), 6, 0}}},
+    .answers = {{{kCtrlC}, {kEsc, 0, true}}},
+    .colour_after = 15,
+};
+
+constexpr Dialog kDeletingNotice = {
+    .colour_before = 15,
+    .panel = {162, 122, 478, 238},
+    .bands = {5, 13, 0, 3},
+    .lines = {{{kCentred, 160, 6, kDeletingMessage}, {kCentred, 185, 1, kPleaseWait}}},
+    .wait = DialogWait::kNone,
+};
 
 constexpr int16_t kFieldX = 215;
 constexpr int16_t kRowY[3] = {159, 187, 215};
@@ -70,8 +106,7 @@ void show_edit_header() {
   gfx_fill_rect(155, 118, 300, 144);
   set_ui_colour(0);
   draw_text(160, 126, kEditTitle);
-  set_ui_colour(7);
-  text_box(39, 152, 236, 488, 266, kEditHint);
+  hint_bar(7, 39, kEditHint);
 }
 
 void edit_field(DictRecord& record, IndexRecord& index_record, int row, int16_t y) {
@@ -94,30 +129,47 @@ void edit_field(DictRecord& record, IndexRecord& index_record, int row, int16_t 
   if (row == 1) index_record.headword = record.headword;
 }
 
-void edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, RecordFile& data_file,
-                RecordFile& index_file) {
+void edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FilePair& pair) {
   for (int row = 1; row <= 3; ++row) {
     const int16_t y = kRowY[row - 1];
     set_ui_colour(15);
     draw_cursor_box(207, y, true);
     uint8_t key = 0;
-    while (key != 13 && key != 32) key = next_plain_key();
+    while (key != kEnter && key != kSpace) key = next_plain_key();
     set_ui_colour(0);
     draw_cursor_box(207, y, true);
     set_ui_colour(15);
-    if (key == 32) edit_field(record, index_record, row, y);
+    if (key == kSpace) edit_field(record, index_record, row, y);
   }
-  rewrite_entry(record, index_record, n, data_file, index_file);
+  rewrite_entry(record, index_record, n, pair.data, pair.index);
+}
+
+bool is_zero_word(const ScriptText& word) {
+  return word.length == 1 && word.codes[0] == '0';
 }
 
 void show_empty_notice() {
-  error_beep();
-  ridged_panel(180, 120, 460, 225, 8, 7, 0, 2);
-  set_ui_colour(1);
-  draw_text(centre_x(kEmptyText1), 145, kEmptyText1);
-  draw_key_cap(230, 171, 280, 195, text_of_bytes("Enter"), 2, 0);
-  set_ui_colour(6);
-  draw_text(283, 175, kEmptyText2);
-  while (next_plain_key() != 13) {
+  run_dialog(kEmptyNotice);
+}
+
+bool ask_delete() {
+  return run_dialog(kDeleteBox) == 0;
+}
+
+void show_deleting() {
+  run_dialog(kDeletingNotice);
+}
+
+bool delete_with_question(FilePair& pair, int32_t k) {
+  if (pair.data.is_open) close_file(pair.data);
+  if (pair.index.is_open) close_file(pair.index);
+  if (!ask_delete()) {
+    open_file(pair.data, kDictRecordSize);
+    open_file(pair.index, kIndexRecordSize);
+    seek_record(pair.index, k + 1);
+    return false;
   }
+  show_deleting();
+  delete_entry(pair, k);
+  return true;
 }

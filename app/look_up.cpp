@@ -2,13 +2,12 @@
 // entries found.
 #include "app/app_state.h"
 #include "app/commands.h"
-#include "app/plain_key.h"
-#include "dict/disk_checks.h"
+#include "app/disk_checks.h"
 #include "dict/lookup.h"
-#include "dict/rewrite.h"
-#include "text/draw_text.h"
 #include "text/utf8.h"
+#include "ui/dialog.h"
 #include "ui/input_text.h"
+#include "ui/keys.h"
 #include "ui/printer_check.h"
 #include "ui/toolkit.h"
 
@@ -29,11 +28,13 @@ static_assert(counted_cells(kAfterEditHint) == 33);
 static_assert(counted_cells(kEndText1) == 18);
 static_assert(counted_cells(kEndText2) == 11);
 
-constexpr uint8_t kEnter = 13, kCtrlC = 3, kCtrlP = 16, kCtrlQ = 17, kSpace = 32;
-
-bool is_zero_word(const ScriptText& word) {
-  return word.length == 1 && word.codes[0] == '0';
-}
+constexpr Dialog kEndNotice = {
+    .panel = {190, 120, 450, 225},
+    .bands = {8, 7, 0, 5},
+    .lines = {{{kCentred, 145, 14, kEndText1}, {303, 175, 15, kEndText2}}},
+    .caps = {{{{250, 171, 300, 195}, text_of_bytes("Enter"), 5, 0}}},
+    .answers = {{{kEnter}}},
+};
 
 uint8_t read_match_answer() {
   for (;;) {
@@ -43,34 +44,26 @@ uint8_t read_match_answer() {
 }
 
 void show_end_notice() {
-  ridged_panel(190, 120, 450, 225, 8, 7, 0, 5);
-  set_ui_colour(14);
-  draw_text(centre_x(kEndText1), 145, kEndText1);
-  draw_key_cap(250, 171, 300, 195, text_of_bytes("Enter"), 5, 0);
-  set_ui_colour(15);
-  draw_text(303, 175, kEndText2);
-  while (next_plain_key() != kEnter) {
-  }
+  run_dialog(kEndNotice);
 }
 
 // Edits the shown entry until the user goes on with Ctrl-C; the entry keeps its record number.
-void edit_shown_entry(DictRecord& record, IndexRecord& index_record, RecordFile& data_file,
-                      RecordFile& index_file) {
+void edit_shown_entry(DictRecord& record, IndexRecord& index_record, FilePair& pair) {
   uint8_t key = kSpace;
   while (key == kSpace) {
-    int32_t n = position(data_file);
-    close_file(data_file);
+    int32_t n = position(pair.data);
+    close_file(pair.data);
     show_edit_header();
-    edit_entry(record, index_record, n, data_file, index_file);
-    set_ui_colour(7);
-    text_box(33, 152, 236, 488, 266, kAfterEditHint);
+    edit_entry(record, index_record, n, pair);
+    hint_bar(7, 33, kAfterEditHint);
     key = 0;
     while (key != kCtrlC && key != kSpace) key = next_plain_key();
   }
 }
 
-void show_matches(const ScriptText& word, RecordFile& data_file, std::string& data_name,
-                  RecordFile& index_file, std::string& index_name) {
+void show_matches(const ScriptText& word, FilePair& pair) {
+  RecordFile& data_file = pair.data;
+  RecordFile& index_file = pair.index;
   open_file(index_file, kIndexRecordSize);
   open_file(data_file, kDictRecordSize);
   uint8_t last_key = 0;
@@ -84,16 +77,15 @@ void show_matches(const ScriptText& word, RecordFile& data_file, std::string& da
     restore_entry_template();
     draw_entry_title(kMatchTitle, k);
     draw_entry_fields(record);
-    set_ui_colour(7);
-    text_box(36, 152, 236, 488, 266, kMatchHint);
+    hint_bar(7, 36, kMatchHint);
 
     last_key = read_match_answer();
     if (last_key == kCtrlQ) {
       close_file(index_file);
       close_file(data_file);
-      delete_entry(data_file, data_name, k, index_file, index_name);
+      delete_with_question(pair, k);
     } else if (last_key == '1') {
-      edit_shown_entry(record, index_record, data_file, index_file);
+      edit_shown_entry(record, index_record, pair);
     } else if (last_key == kCtrlP) {
       // The card itself is printed by the browse screen's printing, still to come.
       check_printer_ready(1);
@@ -106,9 +98,9 @@ void show_matches(const ScriptText& word, RecordFile& data_file, std::string& da
 
 }  // namespace
 
-void look_up_command(RecordFile& data_file, std::string& data_name, RecordFile& index_file,
-                     std::string& index_name) {
+void look_up_command(FilePair& pair) {
   if (!disk_writable()) return;
+  RecordFile& data_file = pair.data;
 
   open_file(data_file, kDictRecordSize);
   const int32_t count = record_count(data_file);
@@ -126,16 +118,14 @@ void look_up_command(RecordFile& data_file, std::string& data_name, RecordFile& 
 
   for (;;) {
     set_ui_colour(7);
-    ridged_panel(140, 108, 500, 275, 2, 10, 0, 1);
-    set_ui_colour(7);
-    text_box(1, 152, 116, 488, 146, ScriptText{});
+    ridged_panel(kEntryWindow.x1, kEntryWindow.y1, kEntryWindow.x2, kEntryWindow.y2, 2, 10, 0, 1);
+    hint_bar(7, 1, ScriptText{}, kEntryTitleBar);
     draw_entry_title(kLookUpTitle, kNoRecordNumber);
     set_ui_colour(7);
     label_field(5, 155, 150, 205, 176, kFieldLabels[0]);
     set_ui_colour(7);
     draw_frame(152, 148, 208, 178);
-    set_ui_colour(7);
-    text_box(41, 152, 236, 488, 266, kLookUpHint);
+    hint_bar(7, 41, kLookUpHint);
 
     ScriptText word;
     set_ui_colour(14);
@@ -144,6 +134,6 @@ void look_up_command(RecordFile& data_file, std::string& data_name, RecordFile& 
       upper_latin(word);
     }
     if (is_zero_word(word)) return;
-    show_matches(word, data_file, data_name, index_file, index_name);
+    show_matches(word, pair);
   }
 }

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/plain_key.h"
 #include "platform/graphics.h"
 #include "platform/services.h"
 #include "services/about_box.h"
 #include "services/clock7.h"
 #include "text/draw_text.h"
 #include "text/utf8.h"
+#include "ui/dialog.h"
+#include "ui/keys.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -65,6 +66,18 @@ static_assert(counted_cells(kExitQuestion) == 27);
 static_assert(counted_cells(kExitEnterText) == 19);
 static_assert(counted_cells(kExitEscText) == 21);
 
+constexpr Dialog kExitBox = {
+    .beeps = 1,
+    .panel = {168, 112, 472, 255},
+    .bands = {7, 15, 0, 6},
+    .bar = {14, 27, kQuestionBar, kExitQuestion},
+    .lines = {{{263, 175, 11, kExitEnterText}, {263, 205, 11, kExitEscText}}},
+    .caps = {{{{210, 171, 260, 195}, text_of_bytes("Enter"), 6, 0},
+              {{210, 201, 260, 225}, text_of_bytes(" Esc "), 6, 0}}},
+    .answers = {{{kEnter}, {kEsc, 0, true}}},
+    .colour_after = 15,
+};
+
 constexpr int16_t kButtonTop = 37;
 constexpr int16_t kButtonBottom = 65;
 constexpr int16_t kLabelsX = 2;
@@ -76,7 +89,7 @@ std::string clock_text;
 void draw_top_bar_texts() {
   set_ui_colour(0);
   draw_text(15, 14, kTitleA);
-  draw_text(96, 14, text_of_bytes(data_file_name));
+  draw_text(96, 14, text_of_bytes(current_pair.data.name));
   draw_text(518, 14, kTitleB);
 }
 
@@ -115,7 +128,7 @@ void draw_status_line(int kind) {
   if (kind < 1 || kind > 5) return;
   const StatusMessage& message = kStatusMessages[kind - 1];
   set_ui_colour(7);
-  filled_panel(4, 315, 635, 345);
+  filled_panel(kStatusBar.x1, kStatusBar.y1, kStatusBar.x2, kStatusBar.y2);
   set_ui_colour(0);
   draw_text(centre_x_of_cells(message.cells), 326, message.text);
   set_ui_colour(15);
@@ -175,18 +188,17 @@ char run_main_menu() {
     gfx_set_colour(7);
     run_clock(clock_text, 260, 10);
     next_key_with_scan();
-    // Cursor and function keys count only as extended keys: a keypad digit with Num Lock on
-    // carries the arrow's scan code but is a digit, and digits do nothing here.
-    const bool extended = last_key_char == 0 || last_key_char == 0xE0;
-    if (extended && last_key_scan == 59) {
+    // Cursor and function keys count only as extended keys: digits do nothing here.
+    const bool extended = is_extended_key(last_key_char);
+    if (extended && last_key_scan == kScanF1) {
       choice = ';';
-    } else if (extended && last_key_scan == 75) {
+    } else if (extended && last_key_scan == kScanLeft) {
       move_selection(-1);
-    } else if (extended && last_key_scan == 77) {
+    } else if (extended && last_key_scan == kScanRight) {
       move_selection(+1);
-    } else if (last_key_char == 13) {
+    } else if (last_key_char == kEnter) {
       choice = static_cast<char>('0' + menu_selection);
-    } else if (last_key_char == 27) {
+    } else if (last_key_char == kEsc) {
       choice = '5';
     }
   }
@@ -202,22 +214,5 @@ char run_main_menu() {
 }
 
 bool confirm_exit() {
-  error_beep();
-  ridged_panel(168, 112, 472, 255, 7, 15, 0, 6);
-  set_ui_colour(14);
-  text_box(27, 180, 120, 460, 150, kExitQuestion);
-  set_ui_colour(11);
-  draw_key_cap(210, 171, 260, 195, text_of_bytes("Enter"), 6, 0);
-  set_ui_colour(11);
-  draw_text(263, 175, kExitEnterText);
-  draw_key_cap(210, 201, 260, 225, text_of_bytes(" Esc "), 6, 0);
-  set_ui_colour(11);
-  draw_text(263, 205, kExitEscText);
-  set_ui_colour(15);
-  for (;;) {
-    const uint8_t key = next_plain_key();
-    if (key == 13) return true;
-    // Only a lone Esc cancels: an Esc that starts a burst of buffered keys is not the user's.
-    if (key == 27 && !key_waiting()) return false;
-  }
+  return run_dialog(kExitBox) == 0;
 }

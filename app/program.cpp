@@ -5,15 +5,15 @@
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/main_menu.h"
-#include "app/plain_key.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/services.h"
 #include "services/error_prompt.h"
 #include "services/logo.h"
 #include "services/music.h"
-#include "text/draw_text.h"
 #include "text/utf8.h"
+#include "ui/dialog.h"
+#include "ui/keys.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -31,7 +31,29 @@ constexpr ScriptText kKeptAsideA = utf8_text("พบแฟ้มดัชนี�
 constexpr ScriptText kKeptAsideB = utf8_text("จึงเก็บแยกไว้เป็น ");
 constexpr ScriptText kKeptAsideC = utf8_text(" ทำงานต่อ");
 
-constexpr int16_t kTemplateX1 = 140, kTemplateY1 = 108, kTemplateX2 = 500, kTemplateY2 = 275;
+constexpr Dialog kLogoErrorBox = {
+    .beeps = 1,
+    .panel = {168, 88, 472, 215},
+    .bands = {7, 15, 0, 6},
+    .lines = {{{kCentred, 110, 14, kLogoErrorA},
+               {kCentred, 135, 14, kLogoErrorB},
+               {298, 175, 10, kLogoErrorC}}},
+    .caps = {{{{245, 171, 295, 195}, text_of_bytes("Enter"), 6, 0}}},
+    .answers = {{{kEnter}}},
+};
+
+// The second line is followed by the name the index file was kept under.
+constexpr Dialog kKeptAsideBox = {
+    .beeps = 1,
+    .panel = {168, 112, 472, 255},
+    .bands = {7, 15, 0, 6},
+    .lines = {{{kCentred, 135, 14, kKeptAsideA},
+               {kCentred, 155, 14, kKeptAsideB},
+               {298, 195, 11, kKeptAsideC}}},
+    .caps = {{{{245, 191, 295, 215}, text_of_bytes("Enter"), 6, 0}}},
+    .answers = {{{kEnter}}},
+    .colour_after = 15,
+};
 
 bool file_exists(const std::string& name) {
   return access(name.c_str(), F_OK) == 0;
@@ -60,33 +82,14 @@ void create_missing_pair(FilePair& pair) {
 }
 
 [[noreturn]] void show_logo_error() {
-  error_beep();
-  ridged_panel(168, 88, 472, 215, 7, 15, 0, 6);
-  set_ui_colour(14);
-  draw_text(centre_x(kLogoErrorA), 110, kLogoErrorA);
-  draw_text(centre_x(kLogoErrorB), 135, kLogoErrorB);
-  draw_key_cap(245, 171, 295, 195, text_of_bytes("Enter"), 6, 0);
-  set_ui_colour(10);
-  draw_text(298, 175, kLogoErrorC);
-  while (next_plain_key() != 13) {
-  }
+  run_dialog(kLogoErrorBox);
   shut_down();
 }
 
 void tell_index_kept_aside() {
-  error_beep();
-  ridged_panel(168, 112, 472, 255, 7, 15, 0, 6);
-  set_ui_colour(14);
-  draw_text(centre_x(kKeptAsideA), 135, kKeptAsideA);
-  ScriptText where = kKeptAsideB;
-  append_text(where, text_of_bytes(last_pair_mend.kept_aside_name));
-  draw_text(centre_x(where), 155, where);
-  draw_key_cap(245, 191, 295, 215, text_of_bytes("Enter"), 6, 0);
-  set_ui_colour(11);
-  draw_text(298, 195, kKeptAsideC);
-  set_ui_colour(15);
-  while (next_plain_key() != 13) {
-  }
+  Dialog box = kKeptAsideBox;
+  append_text(box.lines[1].text, text_of_bytes(last_pair_mend.kept_aside_name));
+  run_dialog(box);
 }
 
 void start_up() {
@@ -94,16 +97,15 @@ void start_up() {
   install_critical_error_handler();
   // Ctrl-Break: the host delivers no break to the program, so there is nothing to switch off.
   page_tracker = 1;
-  data_file_name = "ENGLISH1.DIC";
-  index_file_name = "ENGLISH1.IDX";
-  bind_pair(current_pair, data_file_name, index_file_name);
+  bind_pair(current_pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
   if (!pair_opens(current_pair)) create_missing_pair(current_pair);
 
   clear_text_screen();
   gfx_open();
   gfx_set_view(0, 0, gfx_max_x(), gfx_max_y(), true);
   gfx_clear_view();
-  entry_template.assign(gfx_image_size(kTemplateX1, kTemplateY1, kTemplateX2, kTemplateY2), 0);
+  entry_template.assign(
+      gfx_image_size(kEntryWindow.x1, kEntryWindow.y1, kEntryWindow.x2, kEntryWindow.y2), 0);
 
   int16_t logo_result = 0;
   check_logo_file(logo_result);
@@ -115,7 +117,8 @@ void start_up() {
   gfx_draw_page(page_tracker);
   gfx_clear_view();
   draw_entry_template();
-  gfx_save_image(kTemplateX1, kTemplateY1, kTemplateX2, kTemplateY2, entry_template.data());
+  gfx_save_image(kEntryWindow.x1, kEntryWindow.y1, kEntryWindow.x2, kEntryWindow.y2,
+                 entry_template.data());
   gfx_clear_view();
   raised_button(114, 60, 532, 300, 13, 11, 3);
   draw_logo(145, 85, data_file_path("LOGO.PIC"), 14);
@@ -136,16 +139,16 @@ int run_program() {
         show_help();
         break;
       case '1':
-        look_up_command(current_pair.data, data_file_name, current_pair.index, index_file_name);
+        look_up_command(current_pair);
         break;
       case '2':
-        browse_entries(current_pair.data, data_file_name, current_pair.index, index_file_name);
+        browse_entries(current_pair);
         break;
       case '3':
-        add_words_command(current_pair.data, data_file_name, current_pair.index, index_file_name);
+        add_words_command(current_pair);
         break;
       case '4':
-        choose_dictionary(current_pair.data, data_file_name, current_pair.index, index_file_name);
+        choose_dictionary(current_pair);
         break;
       default:
         if (confirm_exit()) shut_down();

@@ -2,6 +2,7 @@
 // copies to the disk in the same run. Counter ratio = deletion time / copy time.
 #include <benchmark/benchmark.h>
 
+#include "app/commands.h"
 #include "bench/bench_common.h"
 #include "dict/rewrite.h"
 #include "platform/graphics.h"
@@ -32,12 +33,12 @@ void BM_DeleteOneEntry(benchmark::State& state) {
   for (auto _ : state) {
     std::string error;
     headless_load_script("Ctrl-C", error);
-    RecordFile data{.name = "BIG.DIC", .record_size = 0, .is_open = false};
-    RecordFile index{.name = "BIG.IDX", .record_size = 0, .is_open = false};
+    FilePair pair;
+    bind_pair(pair, "BIG.DIC", "BIG.IDX");
     const auto start = std::chrono::steady_clock::now();
-    delete_entry(data, "BIG.DIC", entries / 2, index, "BIG.IDX");
-    close_file(data);
-    close_file(index);
+    delete_with_question(pair, entries / 2);
+    close_file(pair.data);
+    close_file(pair.index);
     const double deletion = seconds_since(start);
     state.SetIterationTime(deletion);
     delete_total += deletion;

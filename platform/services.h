@@ -19,18 +19,9 @@ extern uint8_t last_key_scan;
 void tone_on(uint16_t frequency_hz);
 void tone_off();
 void delay_ms(uint16_t milliseconds);
-// 440 Hz for 100 ms, and 1500 Hz for 50 ms. Inline, so that they reach the linked backend's
-// speaker from whichever library sounds them.
-inline void error_beep() {
-  tone_on(440);
-  delay_ms(100);
-  tone_off();
-}
-inline void reject_click() {
-  tone_on(1500);
-  delay_ms(50);
-  tone_off();
-}
+// 440 Hz for 100 ms, and 1500 Hz for 50 ms.
+void error_beep();
+void reject_click();
 
 // --- clock (backend) ---
 void today(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& day_of_week);  // 0 = Sunday

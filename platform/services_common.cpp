@@ -1,6 +1,6 @@
 // The DOS services that both backends share: they work over the host file system and the host
-// errno, and need nothing of a window or of the replay state. Only the two beeps go through the
-// backend's speaker.
+// errno, and need nothing of a window or of the replay state. The run-time error and the two
+// beeps go through the linked backend (platform_exit, the speaker).
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -10,12 +10,15 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/file_io.h"
+#include "platform/graphics.h"
 #include "platform/runtime_error.h"
 #include "platform/services.h"
 
@@ -339,4 +342,24 @@ int runtime_error_for_errno(int host_errno) {
     default:
       return kErrorAccessDenied;  // EACCES, EPERM, EROFS, EISDIR and the rest
   }
+}
+
+void run_time_error(int code, std::string_view what, std::string_view file_name) {
+  gfx_close();
+  std::fprintf(stderr, "Runtime error %d: %.*s failed (%.*s)\n", code,
+               static_cast<int>(what.size()), what.data(), static_cast<int>(file_name.size()),
+               file_name.data());
+  platform_exit(code);
+}
+
+void error_beep() {
+  tone_on(440);
+  delay_ms(100);
+  tone_off();
+}
+
+void reject_click() {
+  tone_on(1500);
+  delay_ms(50);
+  tone_off();
 }

@@ -4,6 +4,8 @@
 #include "platform/services.h"
 #include "text/draw_text.h"
 #include "text/utf8.h"
+#include "ui/dialog.h"
+#include "ui/keys.h"
 #include "ui/toolkit.h"
 
 CriticalErrorRecord critical_error;
@@ -45,6 +47,19 @@ constexpr ScriptText kPromptLine = fixed_width_text("กรุณาเลือ
 constexpr ScriptText kRetryLabel = utf8_text("-ลองใหม่");
 constexpr ScriptText kAbortLabel = utf8_text("-ยกเลิก");
 
+constexpr Dialog kErrorBox = {
+    .beeps = 1,
+    .panel = {165, 80, 475, 240},
+    .bands = {7, 15, 0, 6},
+    .lines = {{{kCentred, 150, 14, kPromptLine},
+               {283, 180, 1, kRetryLabel},
+               {283, 210, 1, kAbortLabel}}},
+    .caps = {{{{230, 176, 280, 200}, text_of_bytes("  R  "), kNoOutline, 0},
+              {{230, 206, 280, 230}, text_of_bytes("  A  "), kNoOutline, 0}}},
+    .answers = {{{'R'}, {'r'}, {'A'}, {'a'}}},
+    .colour_after = 1,
+};
+
 // The message of a code, and the width it is centred for.
 const ScriptText& code_message(uint8_t error_code, int& cells) {
   const int index = error_code <= 13 ? error_code : kGeneralMessage;
@@ -71,40 +86,19 @@ char io_error_prompt() {
     critical_error = CriticalErrorRecord{};
     return ' ';
   }
-  error_beep();
-  ridged_panel(165, 80, 475, 240, 7, 15, 0, 6);
+  // The message lines follow the box's fixed lines; every line is centred by its cells.
+  Dialog box = kErrorBox;
   if (!critical_error.non_disk) {
     ScriptText drive_line = kDriveMessage;
     append_code(drive_line, static_cast<uint8_t>('A' + critical_error.drive));
     while (counted_cells(drive_line) < kDriveLineCells) append_code(drive_line, ' ');
-    set_ui_colour(15);
-    draw_text(centre_x_of_cells(kDriveLineCells), 100, drive_line);
+    box.lines[3] = {kCentred, 100, 15, drive_line};
     int cells = 0;
-    const ScriptText& message = code_message(critical_error.error_code, cells);
-    set_ui_colour(11);
-    draw_text(centre_x_of_cells(cells), 125, message);
+    box.lines[4] = {kCentred, 125, 11, code_message(critical_error.error_code, cells)};
   } else {
-    set_ui_colour(15);
-    draw_text(centre_x_of_cells(27), 120, kDeviceMessage);
+    box.lines[3] = {kCentred, 120, 15, kDeviceMessage};
   }
-  set_ui_colour(14);
-  draw_text(centre_x_of_cells(29), 150, kPromptLine);
-  draw_key_cap(230, 176, 280, 200, text_of_bytes("  R  "), kNoOutline, 0);
-  set_ui_colour(1);
-  draw_text(283, 180, kRetryLabel);
-  draw_key_cap(230, 206, 280, 230, text_of_bytes("  A  "), kNoOutline, 0);
-  set_ui_colour(1);
-  draw_text(283, 210, kAbortLabel);
-  char answer = 0;
-  while (answer == 0) {
-    const uint8_t key = next_key();
-    if (key == 0) {
-      next_key();  // an extended key's scan code is not a letter
-      continue;
-    }
-    if (key == 'R' || key == 'r') answer = 'R';
-    if (key == 'A' || key == 'a') answer = 'A';
-  }
+  const char answer = run_dialog(box) < 2 ? 'R' : 'A';
   // The details belong to the failure just answered; a later failure without a critical error
   // of its own must not show them again.
   critical_error = CriticalErrorRecord{};

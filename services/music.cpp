@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/services.h"
+#include "ui/keys.h"
 
 MusicState music_state;
 uint16_t note_table[kNoteTableSize];
@@ -217,7 +218,7 @@ void play_tune(int16_t scale) {
     if (key_waiting()) {
       // The key that stopped the tune must not reach the menu, an extended key neither of its
       // two bytes.
-      if (next_key() == 0) next_key();
+      next_plain_key();
       return;
     }
   }

@@ -109,8 +109,10 @@ struct InScratchDir : ::testing::Test {
 
 // The same with the default pair's two files, closed afterwards if the test left them open.
 struct PairInScratchDir : InScratchDir {
-  RecordFile data{.name = "ENGLISH1.DIC", .record_size = 0, .is_open = false};
-  RecordFile index{.name = "ENGLISH1.IDX", .record_size = 0, .is_open = false};
+  FilePair pair{.data = {.name = "ENGLISH1.DIC", .record_size = 0, .is_open = false},
+                .index = {.name = "ENGLISH1.IDX", .record_size = 0, .is_open = false}};
+  RecordFile& data = pair.data;
+  RecordFile& index = pair.index;
   void TearDown() override {
     file_io_clear_faults();
     if (data.is_open) close_file(data);

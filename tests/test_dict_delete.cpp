@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/commands.h"
 #include "dict/rewrite.h"
 #include "platform/file_io.h"
 #include "tests/dictionary_fixture.h"
@@ -15,7 +16,7 @@ namespace {
 struct DictDelete : PairInScratchDir {
   bool remove_entry(int32_t k, const char* answer = "Ctrl-C") {
     start_headless_screen(false, answer);
-    return delete_entry(data, "ENGLISH1.DIC", k, index, "ENGLISH1.IDX");
+    return delete_with_question(pair, k);
   }
   std::vector<std::string> headwords() {
     std::vector<std::string> words;
@@ -105,15 +106,6 @@ TEST_F(DictDelete, RewriteKeepsTheRecordNumber) {
   EXPECT_EQ(read_entries(dir)[2].long_text, "changed");
 }
 
-TEST(DeleteDialogs, QuestionAndMessageLookRight) {
-  start_headless_screen(false, "Esc");
-  EXPECT_FALSE(ask_delete());
-  EXPECT_TRUE(matches_golden("delete_question"));
-  start_headless_screen();
-  show_deleting();
-  EXPECT_TRUE(matches_golden("deleting"));
-}
-
 // The deletion run in a child that dies after 0, 1, 2, ... file operations, until one gets
 // through. Whatever the moment, opening the pair afterwards gives every other entry exactly
 // once, in order, with its fields, and the deleted one either whole or gone.
@@ -130,7 +122,7 @@ TEST_F(DictDelete, CrashAtAnyStepLosesNothing) {
     const pid_t child = fork();
     if (child == 0) {
       file_io_crash_after(ops);
-      delete_entry(data, "ENGLISH1.DIC", k, index, "ENGLISH1.IDX");
+      delete_entry(pair, k);
       _exit(0);
     }
     int status = 0;
@@ -140,9 +132,9 @@ TEST_F(DictDelete, CrashAtAnyStepLosesNothing) {
     ASSERT_TRUE(code == 0 || code == 137) << code;
     if (code == 137) ++crashes;
 
-    FilePair pair;
-    bind_pair(pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
-    ASSERT_TRUE(pair_opens(pair)) << ops;
+    FilePair reopened;
+    bind_pair(reopened, "ENGLISH1.DIC", "ENGLISH1.IDX");
+    ASSERT_TRUE(pair_opens(reopened)) << ops;
     if (last_pair_mend.index_rebuilt) ++mended;
     std::vector<TestEntry> expected = entries;
     const std::vector<TestEntry> found = read_entries(dir);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "app/commands.h"
 #include "dict/lookup.h"
 #include "dict/rewrite.h"
 #include "tests/dictionary_fixture.h"
@@ -115,7 +116,7 @@ TEST_F(DictLookup, ScanGoesOnAfterEachAction) {
   close_file(data);
   close_file(index);
   start_headless_screen(false, "Esc");
-  EXPECT_FALSE(delete_entry(data, "ENGLISH1.DIC", 1, index, "ENGLISH1.IDX"));
+  EXPECT_FALSE(delete_with_question(pair, 1));
   EXPECT_EQ(position(index), 2);
   EXPECT_EQ(find_next_match(index, from_utf8("TEA"), found), 2);
   // Confirmed deletion: the entry that took the number is examined next, so "team" (now 3)
@@ -123,7 +124,7 @@ TEST_F(DictLookup, ScanGoesOnAfterEachAction) {
   close_file(data);
   close_file(index);
   start_headless_screen(false, "Ctrl-C");
-  EXPECT_TRUE(delete_entry(data, "ENGLISH1.DIC", 2, index, "ENGLISH1.IDX"));
+  EXPECT_TRUE(delete_with_question(pair, 2));
   EXPECT_EQ(position(index), 2);
   EXPECT_EQ(all_matches("TEA"), (std::vector<int32_t>{3}));
 }

@@ -2,6 +2,7 @@
 // entry and the deletion, checked in the files they leave.
 #include <gtest/gtest.h>
 
+#include "app/commands.h"
 #include "tests/dictionary_fixture.h"
 #include "tests/test_support.h"
 
@@ -150,6 +151,15 @@ TEST(LookUp, LookUpWordFieldFollowsTheDictionarysKeying) {
               0);
     EXPECT_FALSE(shows_end_notice(shot(dir, "after")));
   }
+}
+
+TEST(DeleteDialogs, QuestionAndMessageLookRight) {
+  start_headless_screen(false, "Esc");
+  EXPECT_FALSE(ask_delete());
+  EXPECT_TRUE(matches_golden("delete_question"));
+  start_headless_screen();
+  show_deleting();
+  EXPECT_TRUE(matches_golden("deleting"));
 }
 
 }  // namespace

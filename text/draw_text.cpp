@@ -4,7 +4,7 @@
 #include "text/glyph.h"
 
 void draw_text(int16_t x, int16_t y, ScriptText text) {
-  // The text is our own copy: '~' is turned into '.' in it, never in the caller's.
+  // '~' is drawn as '.'.
   const int count = text.length < kScriptTextCapacity ? text.length : kScriptTextCapacity;
   const uint8_t colour = gfx_colour();
   uint8_t previous = 32;
@@ -14,10 +14,7 @@ void draw_text(int16_t x, int16_t y, ScriptText text) {
     gfx_set_colour(colour);
     uint8_t code = text.codes[i];
     if (in_skipped_codes(code)) continue;
-    if (code == 126) {
-      code = 46;
-      text.codes[i] = code;
-    }
+    if (code == 126) code = 46;
     draw_glyph(code, previous, pen_x, pen_y);
     pen_x = static_cast<int16_t>(pen_x + 8);
     previous = code;

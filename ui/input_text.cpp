@@ -6,11 +6,10 @@
 #include "platform/services.h"
 #include "text/font.h"
 #include "text/glyph.h"
+#include "ui/keys.h"
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
 constexpr uint8_t kBackquote = 96;
 constexpr uint8_t kBackslash = 92;
 constexpr uint8_t kNoCode = 32;  // the previous code of an empty text

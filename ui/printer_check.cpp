@@ -2,12 +2,11 @@
 
 #include "platform/services.h"
 #include "text/utf8.h"
+#include "ui/dialog.h"
+#include "ui/keys.h"
 #include "ui/toolkit.h"
 
 namespace {
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
 
 constexpr int kNotReadyCells = 66;
 constexpr int kNoPaperCells = 67;
@@ -20,7 +19,7 @@ static_assert(counted_cells(kNoPaperMessage) == kNoPaperCells);
 
 // The message bar at the bottom of the screen.
 void show_message(int cells, const ScriptText& message) {
-  text_box(cells, 4, 315, 635, 345, message);
+  text_box(cells, kStatusBar.x1, kStatusBar.y1, kStatusBar.x2, kStatusBar.y2, message);
 }
 
 void beep_three_times() {
@@ -32,13 +31,9 @@ void beep_three_times() {
 // for Enter or Esc.
 bool wait_for_retry() {
   for (;;) {
-    const uint8_t key = next_key();
-    if (key == 0) {
-      next_key();
-      continue;
-    }
+    const uint8_t key = next_plain_key();
     if (key == kEnter) return true;
-    if (key == kEsc && !key_waiting()) return false;
+    if (is_lone_esc(key)) return false;
   }
 }
 

@@ -182,11 +182,3 @@ void draw_key_cap(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ScriptText lab
   set_ui_colour(label_colour);
   draw_text(plus(x1, 5), plus(y1, 4), label);
 }
-
-void clear_view() {
-  gfx_clear_view();
-}
-
-void set_background(uint8_t colour) {
-  gfx_set_background(colour);
-}

@@ -24,6 +24,3 @@ void label_field(int n, int16_t x1, int16_t y1, int16_t x2, int16_t y2, ScriptTe
 constexpr int kNoOutline = -1;
 void draw_key_cap(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ScriptText label,
                   int outline_colour, uint8_t label_colour);
-// The two one-line wrappers.
-void clear_view();
-void set_background(uint8_t colour);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "app/disk_checks.h"
 #include "dict/disk_checks.h"
 #include "platform/file_io.h"
 #include "platform/graphics.h"
