@@ -23,6 +23,7 @@ struct FaultState {
   long operations = 0;
 };
 FaultState faults;
+FileKind last_refusal = FileKind::kRegular;  // of the operation under way, or the last one
 
 void read_environment() {
   if (faults.environment_read) return;
@@ -49,6 +50,7 @@ bool crash_due() {
 // Starts an operation: dies when the countdown runs out, and answers whether an injected failure
 // is to be reported instead (errno then set, and passed to report_host_file_error).
 bool injected_failure(FileOp op) {
+  last_refusal = FileKind::kRegular;
   if (crash_due() && op != FileOp::kWrite) crash_now();
   if (faults.failing_times > 0 && (faults.failing_op == FileOp::kAny || faults.failing_op == op)) {
     --faults.failing_times;
@@ -77,8 +79,6 @@ std::string directory_of(const std::string& name) {
   if (slash == 0) return "/";
   return name.substr(0, slash);
 }
-
-FileKind last_refusal = FileKind::kRegular;
 
 // A refusal of the layer's own: no host call failed, so no critical error is raised.
 bool refuse(FileKind kind) {
@@ -172,7 +172,6 @@ int regular_only(int descriptor) {
 constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 int open_existing(const std::string& name, int access) {
-  last_refusal = FileKind::kRegular;
   if (injected_failure(FileOp::kOpen)) return -1;
   const std::string disk_name = file_disk_name(name);
   // Looked at first, so that a device is never opened at all.
@@ -277,13 +276,11 @@ int file_open_read(const std::string& name) {
 }
 
 int file_create(const std::string& name, bool exclusive) {
-  last_refusal = FileKind::kRegular;
   if (injected_failure(FileOp::kCreate)) return -1;
   return create_regular(file_disk_name(name), exclusive);
 }
 
 int file_create_plain(const std::string& name) {
-  last_refusal = FileKind::kRegular;
   if (injected_failure(FileOp::kCreate)) return -1;
   const std::string disk_name = file_disk_name(name);
   if (is_link_on_disk(disk_name) && ::unlink(disk_name.c_str()) != 0) return failed_descriptor();
@@ -306,6 +303,7 @@ bool file_read_at(int descriptor, void* buffer, size_t bytes, int64_t offset, si
 }
 
 bool file_write_at(int descriptor, const void* buffer, size_t bytes, int64_t offset) {
+  last_refusal = FileKind::kRegular;
   const bool crash = crash_due();
   if (crash) {
     // A crash in the middle of a write: half of it reaches the file.
@@ -367,7 +365,6 @@ bool file_exists(const std::string& name) {
 }
 
 bool file_remove(const std::string& name) {
-  last_refusal = FileKind::kRegular;
   if (injected_failure(FileOp::kRemove)) return false;
   const std::string disk_name = file_disk_name(name);
   if (::unlink(disk_name.c_str()) == 0) return true;
@@ -377,7 +374,6 @@ bool file_remove(const std::string& name) {
 }
 
 bool file_replace(const std::string& from, const std::string& to) {
-  last_refusal = FileKind::kRegular;
   if (injected_failure(FileOp::kRename)) return false;
   const std::string from_name = file_disk_name(from);
   const FileKind from_kind = kind_on_disk(from_name);
@@ -397,7 +393,6 @@ bool file_replace(const std::string& from, const std::string& to) {
 }
 
 bool file_rename_new(const std::string& from, const std::string& to) {
-  last_refusal = FileKind::kRegular;
   if (injected_failure(FileOp::kRename)) return false;
   const std::string from_name = file_disk_name(from);
   const std::string to_name = file_disk_name(to);

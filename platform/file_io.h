@@ -49,8 +49,8 @@ enum class FileKind : uint8_t {
 FileKind file_kind(const std::string& name);
 // Whether the name itself is a symbolic link (to anything or to nothing).
 bool file_is_link(const std::string& name);
-// The kind of file that made the last failing operation refuse it; kRegular when it failed for
-// another reason (errno says which), or when none failed.
+// The kind of file that the last operation (or file_link_target) refused; kRegular when it
+// refused none: it succeeded, or the host failed it and errno says why.
 FileKind file_refusal();
 // For messages: "a folder", "a named pipe", "a link to a missing file", ...
 const char* file_kind_text(FileKind kind);
