@@ -12,6 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/file_io.h"
+#include "platform/services.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -115,8 +116,16 @@ int expected_errno(FileKind refusal) {
   return EINVAL;
 }
 
+int critical_errors = 0;
+void count_critical_error(uint8_t, uint8_t, uint16_t) {
+  ++critical_errors;
+}
+
 TEST(FileStates, OpeningReadsOnlyRegularFilesAndNeverBlocks) {
   alarm(30);
+  // A refusal is the program's own judgement, not a disk fault: no Retry/Abort box for it.
+  critical_errors = 0;
+  hook_critical_error(count_critical_error);
   for (const Expected& e : kStates) {
     SCOPED_TRACE(state_name(e.state));
     StateFixture fixture(e.state);
@@ -146,6 +155,8 @@ TEST(FileStates, OpeningReadsOnlyRegularFilesAndNeverBlocks) {
       EXPECT_EQ(file_refusal(), e.kind);
     }
   }
+  EXPECT_EQ(critical_errors, 0);
+  hook_critical_error(nullptr);
   alarm(0);
 }
 
