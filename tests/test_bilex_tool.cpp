@@ -106,7 +106,9 @@ TEST_F(BilexTool, ExportAndImportRoundTripEveryCodeByteForByte) {
 
 TEST_F(BilexTool, ImportAppendsInOrderAndTakesMissingFieldsAndCarriageReturns) {
   write_dictionary(dir, {{"old", "เก่า", ""}});
-  write_text("new.tsv", "act\r\nfact\tข้อ\r\nน้ำ\tน้ำ\tน้ำดื่ม\n");
+  write_text("new.tsv",
+             "\xEF\xBB\xBF"
+             "act\r\nfact\tข้อ\r\nน้ำ\tน้ำ\tน้ำดื่ม\n");
   ASSERT_EQ(run_tool(dir, "import ENGLISH1 new.tsv").status, 0);
   const std::vector<TestEntry> expected = {
       {"old", "เก่า", ""}, {"act", "", ""}, {"fact", "ข้อ", ""}, {"น้ำ", "น้ำ", "น้ำดื่ม"}};

@@ -280,7 +280,8 @@ int run_import(const std::vector<std::string>& arguments) {
 
   std::vector<DictRecord> entries;
   int refused = 0;
-  size_t start = 0;
+  // A byte order mark, which some editors put before UTF-8 text, is no part of the first line.
+  size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   for (int line_number = 1; start < text.size(); ++line_number) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
