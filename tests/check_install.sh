@@ -2,9 +2,10 @@
 # Installs the build into a scratch prefix and checks what a user gets: every file in its place,
 # a desktop entry that validates, manual pages that render without a warning, and installed
 # commands that find their data when started from an empty folder.
-# usage: check_install.sh BUILD_DIR
+# usage: check_install.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1
+source=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
@@ -21,6 +22,9 @@ if [ -f "$build/bilex" ]; then
               share/icons/hicolor/128x128/apps/bilex.png; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
   done
+fi
+if [ -f "$source/data/starter-dictionary.tsv" ]; then
+  [ -f "$prefix/share/bilex/starter-dictionary.tsv" ] || fail "the starter dictionary is not installed"
 fi
 if [ -f "$build/bilex-printout" ]; then
   [ -f "$prefix/bin/bilex-printout" ] || fail "bin/bilex-printout is not installed"
@@ -57,4 +61,9 @@ echo 'wait:500' | "$prefix/bin/bilex-headless" --keys - 2>"$scratch/err" || stat
 printf 'act\tdo\nfact\n' | "$prefix/bin/bilex-tool" import ENGLISH2 -
 [ "$("$prefix/bin/bilex-tool" lookup ENGLISH2 ACT | cut -f1,2 | tr '\t\n' ':,')" = "1:act,2:fact," ] ||
   fail "installed bilex-tool lookup"
+# The installed starter dictionary imports without a refused line.
+if [ -f "$prefix/share/bilex/starter-dictionary.tsv" ]; then
+  "$prefix/bin/bilex-tool" import STARTER "$prefix/share/bilex/starter-dictionary.tsv" ||
+    fail "the installed starter dictionary does not import"
+fi
 echo "check_install: all in place"
