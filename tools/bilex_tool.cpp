@@ -127,12 +127,27 @@ std::string scalar_name(char32_t u) {
   return name;
 }
 
+// Whether the code holds the character: every character it holds lies below U+0F00, and a table
+// of those answers at once where code_of_unicode searches.
+bool storable(char32_t u) {
+  constexpr char32_t kBelow = 0x0F00;
+  static const std::vector<bool> table = [] {
+    std::vector<bool> holds(kBelow, false);
+    for (int code = 1; code <= 255; ++code) {
+      const char32_t held = unicode_of_code(static_cast<uint8_t>(code));
+      if (held != 0 && held < kBelow) holds[held] = true;
+    }
+    return holds;
+  }();
+  return u < kBelow && table[u];
+}
+
 // Why a UTF-8 text cannot be stored in the program's code, or "" when it can.
 std::string unstorable(std::string_view utf8) {
   std::vector<char32_t> scalars;
   if (!decode_utf8(utf8, scalars)) return "not UTF-8";
   for (char32_t u : scalars)
-    if (code_of_unicode(u) == 0)
+    if (!storable(u))
       return "holds a character the dictionary's code cannot hold (" + scalar_name(u) + ")";
   return "";
 }
