@@ -30,10 +30,11 @@ constexpr const char* kUsage =
     "           (headword TAB short text\\nlong text)\n"
     "  import   appends the lines of a TSV file (- for standard input) as entries: one to three\n"
     "           fields, at most 20, 20 and 50 characters; --cut cuts longer fields instead of\n"
-    "           refusing the line. Any refused line, and nothing is written. Creates the pair\n"
-    "           when it does not exist.\n"
+    "           refusing the line. When any line is refused, nothing is written. Creates the\n"
+    "           pair when it does not exist.\n"
     "  lookup   prints every entry whose headword contains WORD (letters in either case):\n"
-    "           number TAB headword TAB short text TAB long text; status 1 when none does\n";
+    "           number TAB headword TAB short text TAB long text; status 1 when none does\n"
+    "Status: 0 done, 1 failed (or nothing matched), 2 a wrong command line.\n";
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "bilex-tool: %s\n", message.c_str());
