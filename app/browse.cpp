@@ -25,10 +25,7 @@ static_assert(counted_cells(kDictionaryCaption) + 12 <= 24);
 static_assert(counted_cells(kCountCaption) + 10 + counted_cells(kCountSuffix) <= 24);
 static_assert(counted_cells(kEndEnterText) <= 19);
 
-// The box comes straight after the menu, which leaves colour 0 current; the monochrome screen
-// draws the panel's frames in the current colour.
 constexpr Dialog kCountBox = {
-    .colour_before = 7,
     .panel = {10, 13, 230, 100},
     .bands = {3, 11, 0, 7},
     .lines = {{{30, 37, 1, kDictionaryCaption}, {30, 67, 6, kCountCaption}}},
