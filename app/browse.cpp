@@ -19,10 +19,10 @@ constexpr ScriptText kCountSuffix = utf8_text(" คำ");
 constexpr ScriptText kEndMessage = utf8_text("ดูคำศัพท์ครบทุกคำแล้ว");
 constexpr ScriptText kEndEnterText = utf8_text(" กลับสู่เมนูหลัก");
 static_assert(kBrowseHint.codes[0] == 'E' && kBrowseHint.codes[5] == '-');
-// The count box's face is 24 cells wide from x 30: a file name of 12 characters and a count of
+// The count box's face leaves 23 cells from x 30: a file name of 12 characters and a count of
 // 10 digits still fit beside their captions.
-static_assert(counted_cells(kDictionaryCaption) + 12 <= 24);
-static_assert(counted_cells(kCountCaption) + 10 + counted_cells(kCountSuffix) <= 24);
+static_assert(counted_cells(kDictionaryCaption) + 12 <= 23);
+static_assert(counted_cells(kCountCaption) + 10 + counted_cells(kCountSuffix) <= 23);
 static_assert(counted_cells(kEndEnterText) <= 19);
 
 constexpr Dialog kCountBox = {
