@@ -21,6 +21,7 @@
 #include "platform/key_queue.h"
 #include "platform/pc_keyboard.h"
 #include "platform/sdl/picture_fit.h"
+#include "platform/sdl/sdl_printer.h"
 #include "platform/sdl/speaker_wave.h"
 #include "platform/services.h"
 
@@ -388,6 +389,7 @@ void service_window(bool force_pump) {
   if (!window.window) return;
   if (force_pump || now_us() - window.last_pump_us >= kPumpUs) pump_events();
   present_if_due();
+  paper_printer_tick(now_us() / 1000);
 }
 
 // Where the program may end: a closed window ends it here, between two of its steps.
@@ -403,6 +405,7 @@ void wait_for_key() {
     if (key_queue_has_key(keys)) return;
     const int64_t due = frame_due_in_us();
     int timeout_ms = due < 0 ? 250 : static_cast<int>((due + 999) / 1000);
+    timeout_ms = paper_printer_wait_ms(now_us() / 1000, timeout_ms);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeout_ms)) handle_event(event);
   }
@@ -529,9 +532,10 @@ void time_of_day(uint8_t& hour, uint8_t& minute, uint8_t& second) {
   second = static_cast<uint8_t>(now.tm_sec > 59 ? 59 : now.tm_sec);
 }
 
-// --- printer: LPT1 is captured in LPT1.PRN in the current directory ---
+// --- printer: LPT1 is captured in LPT1.PRN in the current directory and printed on paper ---
 
 void printer_send_byte(uint8_t byte) {
+  paper_printer_feed(byte, now_us() / 1000);
   if (printer_file == nullptr) printer_file = std::fopen(kPrinterCapture, "ab");
   if (printer_file == nullptr) return;
   std::fputc(byte, printer_file);
@@ -598,6 +602,7 @@ void platform_start() {
 }
 
 void platform_exit(int code) {
+  paper_printer_end();
   printer_close();
   if (speaker.device != 0) SDL_CloseAudioDevice(speaker.device);
   speaker.device = 0;
