@@ -6,8 +6,8 @@
 #include "app/commands.h"
 #include "app/dictionary_pair.h"
 #include "app/disk_checks.h"
+#include "platform/file_io.h"
 #include "platform/graphics.h"
-#include "platform/services.h"
 #include "services/directory_listing.h"
 #include "text/draw_text.h"
 #include "text/utf8.h"
@@ -72,13 +72,11 @@ ScriptText read_pair_name() {
   return name;
 }
 
-// A sub-directory is listed like a data file but holds no dictionary: opening it as one would end
-// the program, so its name is asked for again.
-bool names_directory(const std::string& name) {
-  constexpr uint8_t kDirectoryAttribute = 0x10;
-  SearchEntry entry;
-  return dir_search_first(name, kDirectoryAttribute, entry) == 0 &&
-         (entry.attribute & kDirectoryAttribute) != 0;
+// A sub-directory is listed like a data file but holds no dictionary, and the file layer opens
+// nothing but regular files: such a name is asked for again.
+bool holds_no_dictionary(const std::string& name) {
+  const FileKind kind = file_kind(name);
+  return kind != FileKind::kMissing && kind != FileKind::kRegular;
 }
 
 std::string text_as_string(const ScriptText& text) {
@@ -104,7 +102,7 @@ void choose_dictionary(FilePair& pair) {
     upper_latin(name);
     const std::string base = text_as_string(name);
     bind_pair(pair, base + ".DIC", base + ".IDX");
-    if (names_directory(pair.data.name) || names_directory(pair.index.name)) continue;
+    if (holds_no_dictionary(pair.data.name) || holds_no_dictionary(pair.index.name)) continue;
     if (pair_opens(pair)) return;
     const PairMend mend = last_pair_mend;
     std::string failed_name;

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "tests/dictionary_fixture.h"
 #include "tests/test_support.h"
+#include "text/draw_text.h"
 
 namespace {
 
@@ -58,6 +60,36 @@ TEST(ChooseDictionary, ALowerCaseNameOpensThePairOfItsCapitals) {
   EXPECT_EQ(read_entries(dir, "FRUIT"), with_cow(kFruit));
   EXPECT_EQ(read_index_headwords(dir, "FRUIT"), (std::vector<std::string>{"APPLE", "PEAR", "cow"}));
   EXPECT_EQ(read_entries(dir), kAnimals);
+}
+
+TEST(ChooseDictionary, APairNamedInLowerCaseOnTheDiskIsListedAndOpened) {
+  ScratchDir dir;
+  write_dictionary(dir, kAnimals);
+  write_dictionary(dir, kFruit, "fruit");
+  std::filesystem::rename(dir.file("fruit.DIC"), dir.file("fruit.dic"));
+  std::filesystem::rename(dir.file("fruit.IDX"), dir.file("fruit.idx"));
+  const std::string shot = dir.file("listed.png");
+  EXPECT_EQ(
+      run_program_in(dir, kOpenChoice + "shot:" + shot + " \"Fruit\" Enter" + kAddCowAndLeave), 0);
+  EXPECT_FALSE(exists(dir, "FRUIT.DIC"));
+  EXPECT_FALSE(exists(dir, "FRUIT.IDX"));
+  std::filesystem::rename(dir.file("fruit.dic"), dir.file("fruit.DIC"));
+  std::filesystem::rename(dir.file("fruit.idx"), dir.file("fruit.IDX"));
+  EXPECT_EQ(read_entries(dir, "fruit"), with_cow(kFruit));
+  EXPECT_EQ(read_index_headwords(dir, "fruit"), (std::vector<std::string>{"APPLE", "PEAR", "cow"}));
+  // Listed in capitals: the second name of the listing is drawn as FRUIT would be, in colour 0
+  // on the grey listing area.
+  start_headless_screen();
+  gfx_set_colour(15);
+  draw_text(146, 177, text_of_bytes("FRUIT"));
+  const std::vector<uint8_t> raw = bytes_of(dir, "listed.raw");
+  int differing = 0;
+  for (int y = 172; y < 192; ++y)
+    for (int x = 140; x < 260; ++x) {
+      const bool drawn = raw[static_cast<size_t>(y * 640 + x)] == 0;
+      if (drawn != (gfx_pixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) == 15)) ++differing;
+    }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(ChooseDictionary, ANewNameCreatesAnEmptyPair) {
