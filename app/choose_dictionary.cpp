@@ -28,7 +28,7 @@ constexpr int16_t kNameX = 130;
 constexpr int16_t kNameY = 115;
 constexpr int16_t kNameLimit = 194;  // room for 8 characters
 
-void draw_choice_screen() {
+void draw_choice_screen(const FilePair& pair) {
   gfx_set_background(1);
   set_ui_colour(7);
   screen_frame();
@@ -38,7 +38,7 @@ void draw_choice_screen() {
   set_ui_colour(0);
   draw_text(14, 14, kCaption);
   ScriptText current = kCurrentPrefix;
-  append_text(current, text_of_bytes(current_pair.data.name));
+  append_text(current, text_of_bytes(pair.data.name));
   draw_text(centre_x(current), 14, current);
   set_ui_colour(15);
 
@@ -93,7 +93,7 @@ void choose_dictionary(FilePair& pair) {
   // binding to files that do not exist would end the next command with a run-time error.
   const FilePair previous = pair;
   for (;;) {
-    draw_choice_screen();
+    draw_choice_screen(pair);
     ScriptText name = read_pair_name();
     if (name.length == 1 && name.codes[0] == '0') {
       pair = previous;
