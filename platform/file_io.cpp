@@ -1,5 +1,6 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/services.h"
 
@@ -21,6 +23,7 @@ struct FaultState {
   long operations = 0;
 };
 FaultState faults;
+FileKind last_refusal = FileKind::kRegular;  // of the operation under way, or the last one
 
 void read_environment() {
   if (faults.environment_read) return;
@@ -47,6 +50,7 @@ bool crash_due() {
 // Starts an operation: dies when the countdown runs out, and answers whether an injected failure
 // is to be reported instead (errno then set, and passed to report_host_file_error).
 bool injected_failure(FileOp op) {
+  last_refusal = FileKind::kRegular;
   if (crash_due() && op != FileOp::kWrite) crash_now();
   if (faults.failing_times > 0 && (faults.failing_op == FileOp::kAny || faults.failing_op == op)) {
     --faults.failing_times;
@@ -76,25 +80,211 @@ std::string directory_of(const std::string& name) {
   return name.substr(0, slash);
 }
 
+// A refusal of the layer's own: no host call failed, so no critical error is raised.
+bool refuse(FileKind kind) {
+  last_refusal = kind;
+  switch (kind) {
+    case FileKind::kFolder:
+      errno = EISDIR;
+      break;
+    case FileKind::kMissing:
+    case FileKind::kDanglingLink:
+      errno = ENOENT;
+      break;
+    default:
+      errno = EINVAL;
+      break;
+  }
+  return false;
+}
+
+int refused_descriptor(FileKind kind) {
+  refuse(kind);
+  return -1;
+}
+
+FileKind kind_of_mode(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  if (S_ISFIFO(mode)) return FileKind::kFifo;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  if (S_ISLNK(mode)) return FileKind::kLink;
+  return FileKind::kDevice;  // character and block devices
+}
+
+// The kind of a name that is already the disk name.
+FileKind kind_on_disk(const std::string& disk_name) {
+  struct stat status {};
+  if (::lstat(disk_name.c_str(), &status) != 0) return FileKind::kMissing;
+  if (!S_ISLNK(status.st_mode)) return kind_of_mode(status.st_mode);
+  if (::stat(disk_name.c_str(), &status) != 0) return FileKind::kDanglingLink;
+  return kind_of_mode(status.st_mode);
+}
+
+bool is_link_on_disk(const std::string& disk_name) {
+  struct stat status {};
+  return ::lstat(disk_name.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_but_case(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i)
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  return i == a.size() && b[i] == '\0';
+}
+
+// After an open has failed: a refusal when the name turns out not to be a regular file (it
+// changed since it was looked at), else the host's failure.
+int open_failed(const std::string& disk_name) {
+  const int saved = errno;
+  const FileKind kind = kind_on_disk(disk_name);
+  if (saved == ELOOP && is_link_on_disk(disk_name)) {
+    return refused_descriptor(kind == FileKind::kDanglingLink ? kind : FileKind::kLink);
+  }
+  if (kind != FileKind::kRegular && kind != FileKind::kMissing) return refused_descriptor(kind);
+  errno = saved;
+  return failed_descriptor();
+}
+
+// An open descriptor is kept only for a regular file; O_NONBLOCK, which kept the open of a pipe
+// from waiting for a writer, is switched off again.
+int regular_only(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    const int saved = errno;
+    ::close(descriptor);
+    errno = saved;
+    return failed_descriptor();
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    return refused_descriptor(kind_of_mode(status.st_mode));
+  }
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  return descriptor;
+}
+
+constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+int open_existing(const std::string& name, int access) {
+  if (injected_failure(FileOp::kOpen)) return -1;
+  const std::string disk_name = file_disk_name(name);
+  // Looked at first, so that a device is never opened at all.
+  const FileKind kind = kind_on_disk(disk_name);
+  if (kind != FileKind::kRegular && kind != FileKind::kMissing) return refused_descriptor(kind);
+  const int descriptor = ::open(disk_name.c_str(), access | kOpenFlags);
+  return descriptor >= 0 ? regular_only(descriptor) : open_failed(disk_name);
+}
+
+int create_regular(const std::string& disk_name, bool exclusive) {
+  if (!exclusive) {
+    const FileKind kind = kind_on_disk(disk_name);
+    if (is_link_on_disk(disk_name))
+      return refused_descriptor(kind == FileKind::kDanglingLink ? kind : FileKind::kLink);
+    if (kind != FileKind::kRegular && kind != FileKind::kMissing) return refused_descriptor(kind);
+  }
+  // O_NOFOLLOW: a link put in the name's place meanwhile is refused, never written through.
+  const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | kOpenFlags | (exclusive ? O_EXCL : O_TRUNC);
+  const int descriptor = ::open(disk_name.c_str(), flags, 0666);
+  if (descriptor >= 0) return regular_only(descriptor);
+  if (exclusive && errno == EEXIST) return failed_descriptor();
+  return open_failed(disk_name);
+}
+
 }  // namespace
 
+FileKind file_kind(const std::string& name) {
+  return kind_on_disk(file_disk_name(name));
+}
+
+bool file_is_link(const std::string& name) {
+  return is_link_on_disk(file_disk_name(name));
+}
+
+FileKind file_refusal() {
+  return last_refusal;
+}
+
+const char* file_kind_text(FileKind kind) {
+  switch (kind) {
+    case FileKind::kMissing:
+      return "a missing file";
+    case FileKind::kRegular:
+      return "a file";
+    case FileKind::kFolder:
+      return "a folder";
+    case FileKind::kFifo:
+      return "a named pipe";
+    case FileKind::kDevice:
+      return "a device";
+    case FileKind::kSocket:
+      return "a socket";
+    case FileKind::kDanglingLink:
+      return "a link to a missing file";
+    case FileKind::kLink:
+      return "a symbolic link";
+  }
+  return "a file";
+}
+
+std::string file_disk_name(const std::string& name) {
+  struct stat status {};
+  if (name.empty() || ::lstat(name.c_str(), &status) == 0 || errno != ENOENT) return name;
+  const size_t slash = name.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return name;
+  std::string best;
+  while (const dirent* item = ::readdir(dir)) {
+    if (!same_but_case(last, item->d_name)) continue;
+    if (best.empty() || std::strcmp(item->d_name, best.c_str()) < 0) best = item->d_name;
+  }
+  ::closedir(dir);
+  if (best.empty()) return name;
+  return slash == std::string::npos ? best : name.substr(0, slash + 1) + best;
+}
+
+bool file_link_target(const std::string& name, std::string& target) {
+  last_refusal = FileKind::kRegular;
+  target.clear();
+  const std::string disk_name = file_disk_name(name);
+  const FileKind kind = kind_on_disk(disk_name);
+  if (kind != FileKind::kRegular) return refuse(kind);
+  if (!is_link_on_disk(disk_name)) {
+    target = disk_name;
+    return true;
+  }
+  char* resolved = ::realpath(disk_name.c_str(), nullptr);
+  if (resolved == nullptr) return refuse(FileKind::kDanglingLink);
+  target = resolved;
+  std::free(resolved);
+  return true;
+}
+
 int file_open(const std::string& name) {
-  if (injected_failure(FileOp::kOpen)) return -1;
-  const int descriptor = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-  return descriptor >= 0 ? descriptor : failed_descriptor();
+  return open_existing(name, O_RDWR);
 }
 
 int file_open_read(const std::string& name) {
-  if (injected_failure(FileOp::kOpen)) return -1;
-  const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  return descriptor >= 0 ? descriptor : failed_descriptor();
+  return open_existing(name, O_RDONLY);
 }
 
 int file_create(const std::string& name, bool exclusive) {
   if (injected_failure(FileOp::kCreate)) return -1;
-  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
-  const int descriptor = ::open(name.c_str(), flags, 0666);
-  return descriptor >= 0 ? descriptor : failed_descriptor();
+  return create_regular(file_disk_name(name), exclusive);
+}
+
+int file_create_plain(const std::string& name) {
+  if (injected_failure(FileOp::kCreate)) return -1;
+  const std::string disk_name = file_disk_name(name);
+  if (is_link_on_disk(disk_name) && ::unlink(disk_name.c_str()) != 0) return failed_descriptor();
+  return create_regular(disk_name, false);
 }
 
 bool file_read_at(int descriptor, void* buffer, size_t bytes, int64_t offset, size_t& got) {
@@ -113,6 +303,7 @@ bool file_read_at(int descriptor, void* buffer, size_t bytes, int64_t offset, si
 }
 
 bool file_write_at(int descriptor, const void* buffer, size_t bytes, int64_t offset) {
+  last_refusal = FileKind::kRegular;
   const bool crash = crash_due();
   if (crash) {
     // A crash in the middle of a write: half of it reaches the file.
@@ -170,26 +361,51 @@ bool file_close(int descriptor) {
 
 bool file_exists(const std::string& name) {
   struct stat status {};
-  return ::lstat(name.c_str(), &status) == 0;
+  return ::lstat(file_disk_name(name).c_str(), &status) == 0;
 }
 
 bool file_remove(const std::string& name) {
   if (injected_failure(FileOp::kRemove)) return false;
-  return ::unlink(name.c_str()) == 0 || failed();
+  const std::string disk_name = file_disk_name(name);
+  if (::unlink(disk_name.c_str()) == 0) return true;
+  if (errno == EISDIR || (errno == EPERM && kind_on_disk(disk_name) == FileKind::kFolder))
+    return refuse(FileKind::kFolder);
+  return failed();
 }
 
 bool file_replace(const std::string& from, const std::string& to) {
   if (injected_failure(FileOp::kRename)) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0 || failed();
+  const std::string from_name = file_disk_name(from);
+  const FileKind from_kind = kind_on_disk(from_name);
+  if (from_kind != FileKind::kRegular || is_link_on_disk(from_name)) {
+    if (from_kind == FileKind::kMissing) {
+      errno = ENOENT;
+      return failed();
+    }
+    return refuse(from_kind == FileKind::kRegular ? FileKind::kLink : from_kind);
+  }
+  const std::string to_name = file_disk_name(to);
+  const FileKind to_kind = kind_on_disk(to_name);
+  if (to_kind != FileKind::kRegular && to_kind != FileKind::kMissing) return refuse(to_kind);
+  std::string target = to_name;
+  if (to_kind == FileKind::kRegular && !file_link_target(to_name, target)) return false;
+  return ::rename(from_name.c_str(), target.c_str()) == 0 || failed();
 }
 
 bool file_rename_new(const std::string& from, const std::string& to) {
   if (injected_failure(FileOp::kRename)) return false;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  const std::string from_name = file_disk_name(from);
+  const std::string to_name = file_disk_name(to);
+  if (to_name != to) {  // in use under another case
+    errno = EEXIST;
+    return failed();
+  }
+  if (::renameat2(AT_FDCWD, from_name.c_str(), AT_FDCWD, to_name.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
   if (errno != EINVAL && errno != ENOSYS) return failed();
   // A file system without RENAME_NOREPLACE: a hard link fails on an existing name just as well.
-  if (::link(from.c_str(), to.c_str()) != 0) return failed();
-  return ::unlink(from.c_str()) == 0 || failed();
+  if (::link(from_name.c_str(), to_name.c_str()) != 0) return failed();
+  return ::unlink(from_name.c_str()) == 0 || failed();
 }
 
 bool file_sync_directory_of(const std::string& name) {

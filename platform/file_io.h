@@ -24,13 +24,60 @@ enum class FileOp : uint8_t {
   kAny,
 };
 
-// Opens an existing file for reading and writing; -1 on failure.
+// Names are found whatever their case, as on DOS: the last part of a name is looked up on the
+// disk as written first, and otherwise among the names that differ from it only in the case of
+// ASCII letters. Of two or more such names the byte-wise smallest is taken (so "A.DIC" before
+// "a.DIC" before "a.dic"), every time. A name not on the disk is created as written.
+//
+// Only regular files are read or written. A folder, a named pipe, a device or a socket is
+// refused before anything is read, written or emptied (opening never blocks on a pipe); so is a
+// symbolic link that leads nowhere. A refusal sets errno (EISDIR for a folder, ENOENT for a link
+// to nothing, EINVAL for the rest), raises no critical error, and file_refusal tells what the
+// name was.
+
+// What a name stands for on the disk, its case aside; symbolic links are followed.
+enum class FileKind : uint8_t {
+  kMissing,
+  kRegular,
+  kFolder,
+  kFifo,
+  kDevice,
+  kSocket,
+  kDanglingLink,  // a symbolic link to nothing, or a loop of links
+  kLink,          // only as a refusal: a link where the operation follows none
+};
+FileKind file_kind(const std::string& name);
+// Whether the name itself is a symbolic link (to anything or to nothing).
+bool file_is_link(const std::string& name);
+// The kind of file that the last operation (or file_link_target) refused; kRegular when it
+// refused none: it succeeded, or the host failed it and errno says why.
+FileKind file_refusal();
+// For messages: "a folder", "a named pipe", "a link to a missing file", ...
+const char* file_kind_text(FileKind kind);
+
+// The name as it is on the disk: the name itself when it exists as written (or does not exist
+// in any case), else the existing name that the rule above picks. Only the last part is looked
+// up; the folders in front of it are taken as written.
+std::string file_disk_name(const std::string& name);
+// The regular file that a name leads to at the end of its symbolic links, as a path that names
+// it directly (the disk name itself when it is no link). A file rebuilt in its place is created
+// beside that path and renamed over it, so that the links stay. False (errno ENOENT,
+// file_refusal kDanglingLink) for a link to nothing; false with the kind for anything but a
+// regular file.
+bool file_link_target(const std::string& name, std::string& target);
+
+// Opens an existing regular file for reading and writing (through symbolic links); -1 on
+// failure.
 int file_open(const std::string& name);
-// Opens an existing file for reading only; -1 on failure.
+// Opens an existing regular file for reading only; -1 on failure.
 int file_open_read(const std::string& name);
-// Creates the file, or empties it if it exists (exclusive: fails with EEXIST instead, and never
-// follows a symbolic link), open for reading and writing; -1 on failure.
+// Creates the file, or empties it if it is a regular file, open for reading and writing; -1 on
+// failure. Never through a symbolic link: a link of that name is refused (kLink, or
+// kDanglingLink). Exclusive: fails with EEXIST when the name is in use by anything.
 int file_create(const std::string& name, bool exclusive = false);
+// Like file_create, for a file that is the program's own (the write test's): a symbolic link of
+// that name is removed and a plain file made in its place, so nothing is written through it.
+int file_create_plain(const std::string& name);
 // Reads up to `bytes` at `offset`; `got` is what was read (less only at the end of the file).
 bool file_read_at(int descriptor, void* buffer, size_t bytes, int64_t offset, size_t& got);
 // Writes all `bytes` at `offset`.
@@ -39,12 +86,17 @@ bool file_length(int descriptor, int64_t& length);
 // Flushes the file's contents to the disk.
 bool file_sync(int descriptor);
 bool file_close(int descriptor);
-// Whether a name exists (any kind of file); not an operation that reports anything.
+// Whether a name exists (any kind of file, a link to nothing too); not an operation that
+// reports anything.
 bool file_exists(const std::string& name);
+// Removes the name: a symbolic link itself, not what it leads to; a folder is refused.
 bool file_remove(const std::string& name);
-// Replaces `to` with `from` in one atomic step (rename(2)); `to` need not exist.
+// Replaces `to` with the regular file `from` in one atomic step (rename(2)); `to` need not
+// exist. Where `to` is a symbolic link, the file it leads to is replaced and the link stays (the
+// two must then be on one file system: see file_link_target). A link to nothing, or a `to` that
+// is not a regular file, is refused and nothing changes.
 bool file_replace(const std::string& from, const std::string& to);
-// Renames `from` to `to`, failing with EEXIST when `to` is in use.
+// Renames `from` to `to`, failing with EEXIST when `to` is in use (in any case).
 bool file_rename_new(const std::string& from, const std::string& to);
 // Flushes the directory that holds `name` (so that renames and new names are on the disk).
 bool file_sync_directory_of(const std::string& name);

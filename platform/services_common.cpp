@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/file_io.h"
 #include "platform/graphics.h"
 #include "platform/runtime_error.h"
 #include "platform/services.h"
@@ -147,6 +148,12 @@ bool attribute_wanted(uint8_t attribute, uint8_t mask) {
   return (special & ~mask) == 0;
 }
 
+std::string upper_ascii(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
 int hand_out_next(SearchEntry& entry) {
   if (dir_search.next >= dir_search.matches.size()) return kDosNoMoreFiles;
   entry = dir_search.matches[dir_search.next++];
@@ -163,14 +170,40 @@ int dir_search_first(const std::string& pattern, uint8_t attribute_mask, SearchE
 
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return kDosPathNotFound;
+  std::vector<std::string> files;
   while (const dirent* item = readdir(dir)) {
     const std::string file = item->d_name;
     if (file == "." || file == ".." || file.size() > 12) continue;
-    if (!name_matches(name_pattern, file)) continue;
-    const std::string path = directory + file;
+    if (name_matches(name_pattern, file)) files.push_back(file);
+  }
+  closedir(dir);
+  // DOS names have one case: names that differ only in case are one name, reported in capitals,
+  // and the file it stands for is the one that opening the name in capitals finds. Name order
+  // keeps every run the same (the host returns entries in no useful order).
+  struct Named {
+    std::string upper;
+    std::string file;
+    bool exact;  // the name is in capitals on the disk
+  };
+  std::vector<Named> names;
+  for (const std::string& file : files) {
+    std::string upper = upper_ascii(file);
+    const bool exact = upper == file;
+    names.push_back(Named{std::move(upper), file, exact});
+  }
+  // Within one name: the file in capitals, else the byte-wise smallest (as file_disk_name).
+  std::sort(names.begin(), names.end(), [](const Named& a, const Named& b) {
+    if (a.upper != b.upper) return a.upper < b.upper;
+    if (a.exact != b.exact) return a.exact;
+    return a.file < b.file;
+  });
+  for (size_t n = 0; n < names.size(); ++n) {
+    if (n > 0 && names[n].upper == names[n - 1].upper) continue;
+    const std::string& upper = names[n].upper;
+    const std::string path = directory + names[n].file;
     struct stat info;
     if (stat(path.c_str(), &info) != 0) continue;  // a dangling link, or gone meanwhile
-    const uint8_t attribute = dos_attribute(path, file, info);
+    const uint8_t attribute = dos_attribute(path, upper, info);
     if (!attribute_wanted(attribute, attribute_mask)) continue;
 
     SearchEntry found;
@@ -181,14 +214,9 @@ int dir_search_first(const std::string& pattern, uint8_t attribute_mask, SearchE
     found.date = dos_date(local);
     found.time = dos_time(local);
     found.size = S_ISDIR(info.st_mode) ? 0 : clamp_to_int32(static_cast<int64_t>(info.st_size));
-    std::memcpy(found.name, file.c_str(), file.size() + 1);
+    std::memcpy(found.name, upper.c_str(), upper.size() + 1);
     dir_search.matches.push_back(found);
   }
-  closedir(dir);
-  // The host returns entries in no useful order; name order keeps every run the same.
-  std::sort(
-      dir_search.matches.begin(), dir_search.matches.end(),
-      [](const SearchEntry& a, const SearchEntry& b) { return std::strcmp(a.name, b.name) < 0; });
   return hand_out_next(entry);
 }
 

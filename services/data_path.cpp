@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file_io.h"
 #include "services/logo.h"
 
 namespace {
@@ -16,15 +17,16 @@ std::filesystem::path executable_folder() {
 }  // namespace
 
 // Like DOS's APPEND: a data file missing from the current directory is looked for beside the
-// program, then in the installed data folder.
+// program, then in the installed data folder; in each, whatever the case of its name. Only a
+// regular file counts as found: a folder or a broken link of that name is passed over.
 std::string data_file_path(const std::string& name) {
-  std::error_code error;
-  if (std::filesystem::exists(name, error)) return name;
+  if (file_kind(name) == FileKind::kRegular) return file_disk_name(name);
   const std::filesystem::path folder = executable_folder();
   const std::filesystem::path candidates[] = {folder / name,
                                               folder / ".." / "share" / "bilex" / name,
                                               std::filesystem::path(BILEX_DATA_DIR) / name};
   for (const auto& candidate : candidates)
-    if (!folder.empty() && std::filesystem::exists(candidate, error)) return candidate.string();
+    if (!folder.empty() && file_kind(candidate.string()) == FileKind::kRegular)
+      return file_disk_name(candidate.string());
   return name;
 }

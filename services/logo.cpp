@@ -1,9 +1,9 @@
 #include "services/logo.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/graphics.h"
 #include "platform/runtime_error.h"
 
@@ -11,17 +11,20 @@ namespace {
 
 // The whole file, or a run-time error that ends the program (the file is small: 9008 bytes).
 std::vector<uint8_t> read_whole_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) run_time_error(runtime_error_for_errno(errno), "Open", path);
+  const int file = file_open_read(path);
+  if (file < 0) run_time_error(runtime_error_for_errno(errno), "Open", path);
+  int64_t length = 0;
   std::vector<uint8_t> bytes;
-  uint8_t chunk[4096];
   size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool failed = std::ferror(file) != 0;
+  bool read = file_length(file, length);
+  if (read) {
+    bytes.resize(static_cast<size_t>(length));
+    read = file_read_at(file, bytes.data(), bytes.size(), 0, got);
+    bytes.resize(got);
+  }
   const int read_errno = errno;
-  std::fclose(file);
-  if (failed) run_time_error(runtime_error_for_errno(read_errno), "Read", path);
+  file_close(file);
+  if (!read) run_time_error(runtime_error_for_errno(read_errno), "Read", path);
   return bytes;
 }
 
@@ -42,13 +45,13 @@ int16_t clamp16(int value) {
 void check_logo_file(int16_t& result) {
   result = 0;
   const std::string path = data_file_path("LOGO.PIC");
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) run_time_error(runtime_error_for_errno(errno), "Open", path);
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  const int file = file_open_read(path);
+  if (file < 0) run_time_error(runtime_error_for_errno(errno), "Open", path);
+  int64_t size = -1;
+  const bool measured = file_length(file, size);
   const int seek_errno = errno;
-  std::fclose(file);
-  if (size < 0) run_time_error(runtime_error_for_errno(seek_errno), "Seek", path);
+  file_close(file);
+  if (!measured) run_time_error(runtime_error_for_errno(seek_errno), "Seek", path);
   if (size != kLogoFileSize) result = 9;
 }
 

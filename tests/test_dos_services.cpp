@@ -74,16 +74,17 @@ TEST_F(DirFixture, WildcardsMatchLikeDos) {
     Names names;
   };
   const Case cases[] = {
-      {"*.DIC", {"ENGLISH1.DIC", "SUB.DIC", "small.dic"}},
-      {"*.dic", {"ENGLISH1.DIC", "SUB.DIC", "small.dic"}},
-      {"*.*", {"ABC.DICX", "ENGLISH1.DIC", "NOTES.TXT", "README", "SUB.DIC", "small.dic"}},
+      {"*.DIC", {"ENGLISH1.DIC", "SMALL.DIC", "SUB.DIC"}},
+      {"*.dic", {"ENGLISH1.DIC", "SMALL.DIC", "SUB.DIC"}},
+      {"*.*", {"ABC.DICX", "ENGLISH1.DIC", "NOTES.TXT", "README", "SMALL.DIC", "SUB.DIC"}},
       {"*", {"README"}},  // no dot in the pattern: names without an extension only
       {"NOTE?.TXT", {"NOTES.TXT"}},
       {"NOTES??.T??", {"NOTES.TXT"}},  // '?' also matches the end of a field
       {"NOTE.TXT", {}},
       {"?.TXT", {}},
-      {"*.DI?", {"ENGLISH1.DIC", "SUB.DIC", "small.dic"}},
-      {"S*.*", {"SUB.DIC", "small.dic"}},
+      {"*.DI?", {"ENGLISH1.DIC", "SMALL.DIC", "SUB.DIC"}},
+      {"S*.*", {"SMALL.DIC", "SUB.DIC"}},
+      {"sm*.d?C", {"SMALL.DIC"}},  // the pattern's case does not matter either
       {"ENGLISH1.DIC", {"ENGLISH1.DIC"}},
   };
   for (const Case& c : cases) EXPECT_EQ(search(c.pattern, 0x31), c.names) << c.pattern;
@@ -91,10 +92,31 @@ TEST_F(DirFixture, WildcardsMatchLikeDos) {
 
 TEST_F(DirFixture, AttributeMaskDecidesDirectoriesAndHiddenFiles) {
   using Names = std::vector<std::string>;
-  EXPECT_EQ(search("*.DIC", 0x00), (Names{"ENGLISH1.DIC", "small.dic"}));
-  EXPECT_EQ(search("*.DIC", 0x21), (Names{"ENGLISH1.DIC", "small.dic"}));
-  EXPECT_EQ(search("*.DIC", 0x10), (Names{"ENGLISH1.DIC", "SUB.DIC", "small.dic"}));
-  EXPECT_EQ(search("*.DIC", 0x02), (Names{".hidden.dic", "ENGLISH1.DIC", "small.dic"}));
+  EXPECT_EQ(search("*.DIC", 0x00), (Names{"ENGLISH1.DIC", "SMALL.DIC"}));
+  EXPECT_EQ(search("*.DIC", 0x21), (Names{"ENGLISH1.DIC", "SMALL.DIC"}));
+  EXPECT_EQ(search("*.DIC", 0x10), (Names{"ENGLISH1.DIC", "SMALL.DIC", "SUB.DIC"}));
+  EXPECT_EQ(search("*.DIC", 0x02), (Names{".HIDDEN.DIC", "ENGLISH1.DIC", "SMALL.DIC"}));
+}
+
+// Names that differ only in case are one DOS name: listed once, in capitals, with the size of
+// the file that opening it finds (the one in capitals, else the byte-wise smallest).
+TEST_F(DirFixture, NamesDifferingOnlyInCaseAreListedOnce) {
+  make_file("PAIR.DIC", 93);
+  make_file("pair.dic", 186);
+  make_file("mixed.Dic", 279);
+  make_file("mixed.dic", 372);
+  make_file("Mixed.dic", 465);
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(search("*.DIC", 0x31),
+            (Names{"ENGLISH1.DIC", "MIXED.DIC", "PAIR.DIC", "SMALL.DIC", "SUB.DIC"}));
+  SearchEntry entry;
+  ASSERT_EQ(dir_search_first(dir.file("pair.*"), 0x31, entry), 0);
+  EXPECT_STREQ(entry.name, "PAIR.DIC");
+  EXPECT_EQ(entry.size, 93);
+  ASSERT_EQ(dir_search_first(dir.file("MIXED.DIC"), 0x31, entry), 0);
+  EXPECT_STREQ(entry.name, "MIXED.DIC");
+  EXPECT_EQ(entry.size, 465);  // "Mixed.dic" is the byte-wise smallest
+  EXPECT_EQ(dir_search_next(entry), 18);
 }
 
 TEST_F(DirFixture, EntryCarriesDosDateTimeSizeAndAttribute) {

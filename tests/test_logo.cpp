@@ -134,6 +134,23 @@ TEST_F(LogoTest, MonochromeScreenDrawsInColourOne) {
   EXPECT_TRUE(tiles_match(file, 144, 80, 45, 25, 1));
 }
 
+// A picture copied in as logo.pic is LOGO.PIC, as on DOS; a folder of that name is passed over.
+TEST_F(LogoTest, PictureIsFoundWhateverTheCaseOfItsName) {
+  const std::vector<uint8_t> file = logo_file({0, 0, 44, 199});
+  write_file_bytes("logo.pic", file);
+  EXPECT_EQ(data_file_path("LOGO.PIC"), "logo.pic");
+  int16_t result = -1;
+  check_logo_file(result);
+  EXPECT_EQ(result, 0);
+  start_headless_screen();
+  draw_logo(0, 0, "LOGO.PIC", 14);
+  EXPECT_TRUE(tiles_match(file, 0, 0, 45, 25, 14));
+
+  std::filesystem::remove("logo.pic");
+  std::filesystem::create_directory("LOGO.PIC");
+  EXPECT_NE(data_file_path("LOGO.PIC"), "LOGO.PIC");  // the installed picture instead
+}
+
 using LogoDeathTest = LogoTest;
 
 TEST_F(LogoDeathTest, MissingFileIsRunTimeError2) {

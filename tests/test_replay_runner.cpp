@@ -1,5 +1,8 @@
 // The headless backend and the replay runner: the key script, the due times of keys on the
 // virtual clock, the speaker log, the printer, the calendar, and the runner as a whole.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -134,6 +137,21 @@ TEST(KeyScript, BadTokensAreRejected) {
   std::string error;
   EXPECT_FALSE(headless_load_script("Enter Nonsense", error));
   EXPECT_FALSE(headless_keys_left());  // nothing of a bad script is queued
+}
+
+// 50 days of waits: beyond 2^32 milliseconds, which a 32-bit count would wrap.
+TEST(KeyScript, WaitsAddUpInSixtyFourBits) {
+  std::string script;
+  for (int i = 0; i < 50; ++i) script += "wait:86400000 ";
+  script += "Enter";
+  std::vector<ScriptKey> keys;
+  std::string error;
+  ASSERT_TRUE(headless_parse_script(script, keys, error)) << error;
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].wait_ms, 4320000000ull);
+  replay(script);
+  EXPECT_EQ(next_key(), 13);
+  EXPECT_EQ(headless_now_us(), 4320000000ull * 1000 + 100000);
 }
 
 // --- due times on the virtual clock ---
@@ -305,6 +323,45 @@ TEST(ToneLogDeathTest, ToneFileHasOneLinePerEvent) {
   EXPECT_EQ(read_text(dir.file("tones.txt")), "tone 440 100\nrest 20\ntone 1000 7\n");
 }
 
+// Every output file that cannot be written is named on standard error, and the run ends with 2
+// whatever the program's own status was.
+TEST(OutputDeathTest, WriteErrorsGiveAMessageAndStatus2) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  ScratchDir dir;
+  struct Case {
+    const char* what;
+    HeadlessConfig config;
+  };
+  std::vector<Case> cases(4);
+  cases[0] = {"tones", {}};
+  cases[0].config.tones_file = "/dev/full";
+  cases[1] = {"printer", {}};
+  cases[1].config.printer_file = "/dev/full";
+  cases[2] = {"screen", {}};
+  cases[2].config.screen_file = dir.file("missing/end.png");
+  cases[3] = {"raw", {}};
+  cases[3].config.raw_file = "/dev/full";
+  for (const Case& c : cases) {
+    replay("", c.config);
+    EXPECT_EXIT(
+        {
+          error_beep();
+          for (int i = 0; i < 3; ++i) printer_send_byte(0x1b);
+          platform_exit(0);
+        },
+        ::testing::ExitedWithCode(2), "bilex-headless: cannot write .*(/dev/full|end.png)")
+        << c.what;
+  }
+  // A shot taken during the run counts as well.
+  replay("shot:" + dir.file("missing/shot.png") + " Enter");
+  EXPECT_EXIT(
+      {
+        next_key();
+        platform_exit(0);
+      },
+      ::testing::ExitedWithCode(2), "cannot write .*shot.png");
+}
+
 TEST(Printer, StatusesRepeatTheLastAndInitialiseWaits) {
   ScratchDir dir;
   write_file_bytes(dir.file("lpt1.prn"), {'X', 'Y'});
@@ -411,6 +468,23 @@ TEST(Runner, BadOptionsGiveUsageAndStatus2) {
   EXPECT_EQ(run_headless("--keys " + dir.file("keys.txt") + " 2>/dev/null"), 2);
 }
 
+// Key files that cannot be read are refused with a message and status 2, never by an abort.
+TEST(Runner, UnreadableKeyFilesAreRefused) {
+  ScratchDir dir;
+  const std::string message = dir.file("message.txt");
+  std::vector<std::string> sources = {dir.path, "/proc/self/mem"};  // a folder; a read error
+  if (geteuid() != 0) {                                             // the superuser reads anything
+    write_file_bytes(dir.file("locked.txt"), {'E', 's', 'c'});
+    chmod(dir.file("locked.txt").c_str(), 0);
+    sources.push_back(dir.file("locked.txt"));
+  }
+  for (const std::string& source : sources) {
+    EXPECT_EQ(run_headless("--keys " + source + " 2>" + message), 2) << source;
+    EXPECT_NE(read_text(message).find("cannot read --keys " + source + ": "), std::string::npos)
+        << read_text(message);
+  }
+}
+
 TEST(Runner, ScriptRunsTheProgramAndWritesItsOutputs) {
   ScratchDir dir;
   const std::string keys = dir.file("keys.txt");
@@ -434,6 +508,12 @@ TEST(Runner, ScriptRunsTheProgramAndWritesItsOutputs) {
                          " --raw " + dir.file("wait.raw") + " </dev/null"),
             124);
   EXPECT_EQ(read_file_bytes(dir.file("wait.raw")).size(), 720u * 348u);
+
+  // An output that cannot be written turns the status into 2.
+  if (access("/dev/full", W_OK) == 0) {
+    EXPECT_EQ(run_headless("--dir " + run + " --keys - --tones /dev/full </dev/null 2>/dev/null"),
+              2);
+  }
 }
 
 }  // namespace

@@ -87,15 +87,102 @@ TEST(TextCode, MarkOrderAndTheDoubleMarkAreConvertedBothWays) {
   EXPECT_EQ(to_utf8(codes({183, 207, 225})), "น้ำ");
   EXPECT_EQ(from_utf8("ค่ำ"), codes({163, 207, 224}));
   EXPECT_EQ(to_utf8(codes({163, 207, 224})), "ค่ำ");
-  // ั้ is one code; 221 225, which draws the same, is written as the pair too.
+  // ั้ is one code; 221 225, which draws the same, is written as it and reads back as 235.
   EXPECT_EQ(from_utf8("ตั้ง"), codes({179, 235, 165}));
-  EXPECT_EQ(to_utf8(codes({179, 221, 225, 165})), "ตั้ง");
   EXPECT_EQ(to_utf8(codes({179, 235, 165})), "ตั้ง");
+  EXPECT_EQ(to_utf8(codes({179, 221, 225, 165})), "ตั้ง");
   // ำ with no tone mark and a tone mark with no ำ stay as they are.
   EXPECT_EQ(from_utf8("คำ ที่"), codes({163, 207, 32, 181, 218, 224}));
   // The script space is not the ordinary space.
   EXPECT_EQ(to_utf8(codes({160, 32})), "\u00A0 ");
   static_assert(utf8_text("น้ำ") == ScriptText{3, {183, 207, 225}});
+}
+
+// The sequences where writing Unicode's order, or the pair ั้, would read back as other codes.
+TEST(TextCode, TrickySequencesReadBackAsTheyWere) {
+  struct Case {
+    ScriptText codes;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {codes({221, 207, 225}), "\u0E31\u0E33\u0E49"},  // ้ before ำ would join ั: kept after
+      {codes({221, 207, 224}), "\u0E31\u0E48\u0E33"},        // no join with ่: as it stands
+      {codes({235, 207}), "\u0E31\u0E49\u0E33"},       // ั้ is read whole first
+      {codes({225, 207}), "\u0E49\u034F\u0E33"},       // a tone mark alone before ำ alone
+      {codes({228, 207, 228}), "\u0E4C\u0E4C\u0E33"},  // a mark, then ำ with its mark
+      {codes({207, 207, 225}), "\u0E33\u0E49\u0E33"},
+      {codes({221, 235}), "\u0E31\u0E31\u0E49"},
+      {codes({221, 207, 225, 207}), "\u0E31\u0E33\u0E49\u034F\u0E33"},
+      {codes({221, 5, 207, 225}), "\u0E31\u0E33\u0E49"},  // a code without a character is left out
+      {codes({183, 221, 207, 225, 221, 235}), "\u0E19\u0E31\u0E33\u0E49\u0E31\u0E31\u0E49"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(to_utf8(c.codes), c.utf8);
+    int bad = -1;
+    ScriptText back = from_utf8(c.utf8, &bad);
+    ScriptText expected;
+    for (int i = 0; i < c.codes.length; ++i)
+      if (c.codes.codes[i] != 5) append_code(expected, c.codes.codes[i]);
+    EXPECT_EQ(back, expected);
+    EXPECT_EQ(bad, 0);
+  }
+  // A grapheme joiner in text from elsewhere only keeps its neighbours apart.
+  EXPECT_EQ(from_utf8("a\u034Fb\u0E48\u034F\u0E33"), codes({'a', 'b', 224, 207}));
+}
+
+// Codes to UTF-8 and back is the identity for every text of codes that have characters, but for
+// 221 225, which draws as ั้ and becomes 235: all texts of two codes, all of three and four over
+// the codes that meet in joins, and random ones.
+TEST(TextCode, EveryTextOfCodesReadsBackAsItWas) {
+  std::vector<uint8_t> alphabet;
+  for (int c = 0; c < 256; ++c)
+    if (unicode_of_code(static_cast<uint8_t>(c)) != 0 || c == 235)
+      alphabet.push_back(static_cast<uint8_t>(c));
+  auto round_trips = [](const ScriptText& text) {
+    ScriptText expected;
+    for (int i = 0; i < text.length; ++i) {
+      const bool pair = text.codes[i] == 221 && i + 1 < text.length && text.codes[i + 1] == 225;
+      append_code(expected, pair ? 235 : text.codes[i]);
+      if (pair) ++i;
+    }
+    int bad = -1;
+    return from_utf8(to_utf8(text), &bad) == expected && bad == 0;
+  };
+  int failures = 0;
+  auto check = [&](const ScriptText& text) {
+    if (round_trips(text) || ++failures > 5) return;
+    std::string shown;
+    for (int i = 0; i < text.length; ++i) shown += std::to_string(text.codes[i]) + " ";
+    ADD_FAILURE() << "does not read back: " << shown;
+  };
+  for (uint8_t a : alphabet)
+    for (uint8_t b : alphabet) check(codes({a, b}));
+  const uint8_t joining[] = {32,  160, 183, 205, 206, 207, 215, 217, 221,
+                             222, 223, 224, 225, 226, 227, 228, 235};
+  for (uint8_t a : joining)
+    for (uint8_t b : joining)
+      for (uint8_t c : joining) {
+        check(codes({a, b, c}));
+        for (uint8_t d : joining) check(codes({a, b, c, d}));
+      }
+  uint32_t seed = 17;
+  auto random = [&seed](uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  for (int n = 0; n < 4000; ++n) {
+    ScriptText text;
+    const uint32_t length = 1 + random(kScriptTextCapacity);
+    for (uint32_t i = 0; i < length; ++i) {
+      // Half of the codes from the joins, so that they meet often.
+      const bool join = random(2) == 0;
+      append_code(text, join ? joining[random(sizeof joining)]
+                             : alphabet[random(static_cast<uint32_t>(alphabet.size()))]);
+    }
+    check(text);
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 TEST(TextCode, CharactersTheCodeCannotHoldBecomeQuestionMarks) {
@@ -113,6 +200,20 @@ TEST(TextCode, CharactersTheCodeCannotHoldBecomeQuestionMarks) {
        codes({'?', 'A', 'B'}), 1},
       {"x\xC3", codes({'x', '?'}), 1},
       {"\x80z", codes({'?', 'z'}), 1},
+      // Overlong forms of 'A' and a surrogate are broken, byte by byte past the lead.
+      {"\xC1\x81", codes({'?', '?'}), 2},
+      {"\xE0\x81\x81", codes({'?', '?', '?'}), 3},
+      {"\xF0\x80\x81\x81", codes({'?', '?', '?', '?'}), 4},
+      {"\xED\xA0\x80", codes({'?', '?', '?'}), 3},
+      {"\xF4\x90\x80\x80", codes({'?', '?', '?', '?'}), 4},  // beyond U+10FFFF
+      {"\xC0\x80", codes({'?', '?'}), 2},
+      {"\xF8\x88\x80\x80\x80", codes({'?', '?', '?', '?', '?'}), 5},
+      // Well formed, but not in the code: one character each.
+      {"\xE0\xA0\x80\xF0\x9F\x98\x80", codes({'?', '?'}), 2},
+      {"\xE1\x80"
+       "A",
+       codes({'?', 'A'}), 1},  // cut short: the letter after it stays
+      {"\xE0\xB8\x81", codes({161}), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);

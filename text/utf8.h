@@ -49,56 +49,83 @@ constexpr bool is_tone_or_thanthakhat(uint8_t code) {
   return code >= 224 && code <= 228;
 }
 
-// Decodes UTF-8 into codes. A character the code cannot hold becomes 63 ('?') and is counted in
-// *unconvertible. The mark order of Unicode (a tone mark before SARA AM) becomes the program's
-// (207, then the mark); U+0E31 U+0E49 becomes 235.
+// The joins of the conversion. Unicode writes a tone mark before SARA AM (น้ำ: U+0E19 U+0E49
+// U+0E33), the program after it (183 207 225); and U+0E31 U+0E49 is the one code 235, which the
+// codes 221 225 become too, since they draw the same. Where the written order would read back as
+// other codes, it is not used: after a lone U+0E31 the tone mark of 207 225 stays after U+0E33,
+// and a tone mark alone before a 207 alone (which typing never makes) gets the COMBINING
+// GRAPHEME JOINER U+034F between them, Unicode's invisible mark for keeping two characters
+// apart. So every text of codes converts to UTF-8 and back to itself, 221 225 becoming 235.
+constexpr char32_t kSaraAm = 0x0E33;
+constexpr char32_t kMaiHanAkat = 0x0E31;
+constexpr char32_t kMaiTho = 0x0E49;
+constexpr char32_t kGraphemeJoiner = 0x034F;
+
+constexpr bool is_tone_scalar(char32_t u) {
+  return u >= 0x0E48 && u <= 0x0E4C;
+}
+
+// The next scalar of UTF-8 at `i` (moved past it), or U+FFFD for a broken sequence: a stray or
+// impossible byte, a sequence cut short, an overlong form, a surrogate or a value beyond
+// U+10FFFF. A broken sequence ends before the byte that broke it, so that a stray lead byte never
+// swallows the letters after it (each maximal broken part is one U+FFFD, as Unicode recommends).
+constexpr char32_t next_scalar(std::string_view utf8, size_t& i) {
+  const auto lead = static_cast<unsigned char>(utf8[i++]);
+  if (lead < 0x80) return lead;
+  int extra = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  char32_t u = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, u = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, u = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // else overlong
+    if (lead == 0xED) high = 0x9F;  // else a surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, u = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;   // else overlong
+    if (lead == 0xF4) high = 0x8F;  // else beyond U+10FFFF
+  } else {
+    return 0xFFFD;  // a continuation byte, C0, C1 (always overlong) or F5-FF
+  }
+  for (int k = 0; k < extra; ++k) {
+    if (i >= utf8.size()) return 0xFFFD;
+    const auto next = static_cast<unsigned char>(utf8[i]);
+    if (next < (k == 0 ? low : 0x80) || next > (k == 0 ? high : 0xBF)) return 0xFFFD;
+    u = (u << 6) | (next & 0x3F);
+    ++i;
+  }
+  return u;
+}
+
+// Decodes UTF-8 into codes. A character the code cannot hold, and a broken sequence, become 63
+// ('?') and are counted in *unconvertible. A tone mark before SARA AM becomes 207 and then the
+// mark; U+0E31 U+0E49 becomes 235; a grapheme joiner only keeps its neighbours apart.
 constexpr ScriptText from_utf8(std::string_view utf8, int* unconvertible = nullptr) {
+  // At most two scalars a code: see to_utf8.
   char32_t scalars[kScriptTextCapacity * 2] = {};
   int count = 0;
   size_t i = 0;
-  while (i < utf8.size() && count < kScriptTextCapacity * 2) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t u = 0;
-    int extra = 0;
-    if (b < 0x80) {
-      u = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      u = b & 0x1F, extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      u = b & 0x0F, extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      u = b & 0x07, extra = 3;
-    } else {
-      u = 0xFFFD;
-    }
-    ++i;
-    // A broken sequence is one unconvertible character; the byte that broke it is read afresh,
-    // so that a stray lead byte never swallows the letters after it.
-    for (int k = 0; k < extra; ++k, ++i) {
-      if (i >= utf8.size() || (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
-        u = 0xFFFD;
-        break;
-      }
-      u = (u << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-    }
-    scalars[count++] = u;
-  }
+  while (i < utf8.size() && count < kScriptTextCapacity * 2)
+    scalars[count++] = next_scalar(utf8, i);
   ScriptText text;
   int bad = 0;
   for (int k = 0; k < count; ++k) {
-    char32_t u = scalars[k];
-    if (u == 0x0E31 && k + 1 < count && scalars[k + 1] == 0x0E49) {
+    const char32_t u = scalars[k];
+    const char32_t next = k + 1 < count ? scalars[k + 1] : 0;
+    if (u == kGraphemeJoiner) continue;
+    if (u == kMaiHanAkat && next == kMaiTho) {
       append_code(text, 235);
       ++k;
       continue;
     }
-    uint8_t code = code_of_unicode(u);
+    const uint8_t code = code_of_unicode(u);
     if (code == 0) {
       ++bad;
       append_code(text, '?');
       continue;
     }
-    if (is_tone_or_thanthakhat(code) && k + 1 < count && scalars[k + 1] == 0x0E33) {
+    if (is_tone_or_thanthakhat(code) && next == kSaraAm) {
       append_code(text, 207);
       append_code(text, code);
       ++k;
@@ -151,7 +178,7 @@ consteval ScriptText centred_text(const char* utf8, int cells) {
   return centred_in_cells(text, cells);
 }
 
-// Encodes codes as UTF-8: 207 followed by a mark of 224-228 is written mark first; 235 and the
-// pair 221 225 are written as U+0E31 U+0E49; the script space 160 as U+00A0; codes without a
-// character are left out.
+// Encodes codes as UTF-8: 207 followed by a mark of 224-228 is written mark first; 235 as
+// U+0E31 U+0E49; the script space 160 as U+00A0; where that order would read back as other
+// codes, as above; codes without a character are left out.
 std::string to_utf8(const ScriptText& text);

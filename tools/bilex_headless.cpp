@@ -1,5 +1,7 @@
 // bilex-headless: the whole dictionary on the headless backend, driven by a key script on a
 // virtual clock. Writes the shown page, the speaker log and the printer output on request.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -7,10 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,14 +61,15 @@ bool parse_clock(const std::string& text, HeadlessConfig& config) {
 
 bool parse_statuses(const std::string& text, std::vector<uint8_t>& statuses) {
   statuses.clear();
-  std::stringstream list(text);
-  std::string item;
-  while (std::getline(list, item, ',')) {
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
     uint64_t value = 0;
-    if (!headless_parse_number(item, 255, value)) return false;
+    if (!headless_parse_number(text.substr(start, comma - start), 255, value)) return false;
     statuses.push_back(static_cast<uint8_t>(value));
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
   }
-  return !statuses.empty() && text.back() != ',';
 }
 
 // Option files are named relative to where the runner was started, before it changes to --dir.
@@ -81,15 +80,31 @@ std::string absolute(const std::string& path) {
   return std::string(buffer) + "/" + path;
 }
 
-bool read_script(const std::string& source, std::string& script) {
-  if (source == "-") {
-    script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
+// The key script from a file, or from standard input for "-". A pipe is fine (the script may be
+// written by another program); a folder is not. False with the reason.
+bool read_script(const std::string& source, std::string& script, std::string& why) {
+  const int descriptor = source == "-" ? STDIN_FILENO : open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    why = std::strerror(errno);
+    return false;
   }
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return false;
-  script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  struct stat status {};
+  bool read_all = fstat(descriptor, &status) == 0;
+  if (read_all && S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    read_all = false;
+  }
+  char chunk[65536];
+  while (read_all) {
+    const ssize_t n = read(descriptor, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) read_all = false;
+    if (n <= 0) break;
+    script.append(chunk, static_cast<size_t>(n));
+  }
+  if (!read_all) why = std::strerror(errno);
+  if (descriptor != STDIN_FILENO) close(descriptor);
+  return read_all;
 }
 
 }  // namespace
@@ -139,7 +154,9 @@ int main(int argc, char** argv) {
   headless_configure(config);
   if (!keys_source.empty()) {
     std::string script;
-    if (!read_script(keys_source, script)) return usage_error("cannot read --keys " + keys_source);
+    std::string why;
+    if (!read_script(keys_source, script, why))
+      return usage_error("cannot read --keys " + keys_source + ": " + why);
     std::string error;
     if (!headless_load_script(script, error)) return usage_error("key script: " + error);
   }

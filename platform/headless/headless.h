@@ -29,7 +29,7 @@ bool headless_parse_number(const std::string& text, uint64_t limit, uint64_t& va
 // What a test can look at.
 struct ToneEvent {
   uint16_t frequency_hz;  // 0 for a rest
-  uint32_t milliseconds;
+  uint64_t milliseconds;
 };
 const std::vector<ToneEvent>& headless_tone_log();  // completed events so far
 const std::vector<uint8_t>& headless_printer_output();
@@ -44,7 +44,7 @@ bool headless_keys_left();
 struct ScriptKey {
   uint8_t character = 0;
   uint8_t scan = 0;
-  uint32_t wait_ms = 0;
+  uint64_t wait_ms = 0;
   bool with_previous = false;
   std::string shot_file;  // not empty: shot:FILE, no key
 };

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <utility>
@@ -30,7 +33,7 @@ constexpr int kExitScriptUsedUp = 124;
 // Keys that arrive at one moment (one key, or a [ ... ] group), with the shots to take once the
 // keys before them have been read.
 struct Arrival {
-  uint32_t wait_ms = 0;
+  uint64_t wait_ms = 0;
   std::vector<PcKey> keys;
   std::vector<std::string> shots;
 };
@@ -52,12 +55,22 @@ struct HeadlessState {
 
   std::vector<uint8_t> printer_output;
   FILE* printer_file = nullptr;
+  bool printer_failed = false;  // reported once; the rest of the printout is only kept in memory
+  bool output_failed = false;   // an output file could not be written: the runner exits with 2
   size_t printer_status_index = 0;
 
   int64_t start_seconds = 0;  // the virtual clock's start, in seconds since 1970-01-01
 };
 
 HeadlessState state;
+
+constexpr int kExitOutputFailed = 2;
+
+void output_failed(const std::string& path, int error) {
+  std::fprintf(stderr, "bilex-headless: cannot write %s: %s\n", path.c_str(),
+               std::strerror(error != 0 ? error : EIO));
+  state.output_failed = true;
+}
 
 // --- calendar arithmetic on the virtual clock ---
 
@@ -90,8 +103,8 @@ int64_t virtual_seconds() {
 
 // --- the speaker log ---
 
-uint32_t rounded_ms(uint64_t microseconds) {
-  return static_cast<uint32_t>((microseconds + 500) / 1000);
+uint64_t rounded_ms(uint64_t microseconds) {
+  return microseconds / 1000 + (microseconds % 1000 >= 500 ? 1 : 0);
 }
 
 // Ends what the speaker is doing now: a tone is logged; a silence only when it lies between two
@@ -138,10 +151,10 @@ std::vector<uint8_t> screen_indices() {
 }
 
 void save_screen(const std::string& png_file, const std::string& raw_file) {
-  if (!png_file.empty() && !write_png(png_file, screen_image()))
-    std::fprintf(stderr, "bilex-headless: cannot write %s\n", png_file.c_str());
-  if (!raw_file.empty() && !write_bytes(raw_file, screen_indices()))
-    std::fprintf(stderr, "bilex-headless: cannot write %s\n", raw_file.c_str());
+  errno = 0;
+  if (!png_file.empty() && !write_png(png_file, screen_image())) output_failed(png_file, errno);
+  errno = 0;
+  if (!raw_file.empty() && !write_bytes(raw_file, screen_indices())) output_failed(raw_file, errno);
 }
 
 std::string raw_file_beside(const std::string& png_file) {
@@ -172,9 +185,14 @@ void arm_front_shots() {
   }
 }
 
+uint64_t saturating_add(uint64_t a, uint64_t b) {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
 uint64_t front_due_us() {
-  return state.last_read_us + kKeyIntervalUs +
-         static_cast<uint64_t>(state.arrivals.front().wait_ms) * 1000;
+  const uint64_t wait_ms = state.arrivals.front().wait_ms;
+  const uint64_t wait_us = wait_ms > UINT64_MAX / 1000 ? UINT64_MAX : wait_ms * 1000;
+  return saturating_add(saturating_add(state.last_read_us, kKeyIntervalUs), wait_us);
 }
 
 void deliver_front() {
@@ -206,8 +224,17 @@ void key_was_read() {
   arm_front_shots();
 }
 
+void printer_file_failed() {
+  if (!state.printer_failed) output_failed(state.config.printer_file, errno);
+  state.printer_failed = true;
+}
+
 void close_printer_file() {
-  if (state.printer_file != nullptr) std::fclose(state.printer_file);
+  if (state.printer_file != nullptr) {
+    errno = 0;
+    const bool written = std::ferror(state.printer_file) == 0;
+    if (std::fclose(state.printer_file) != 0 || !written) printer_file_failed();
+  }
   state.printer_file = nullptr;
 }
 
@@ -370,16 +397,18 @@ void time_of_day(uint8_t& hour, uint8_t& minute, uint8_t& second) {
 
 void printer_send_byte(uint8_t byte) {
   state.printer_output.push_back(byte);
-  if (state.config.printer_file.empty()) return;
+  if (state.config.printer_file.empty() || state.printer_failed) return;
   if (state.printer_file == nullptr) {
     state.printer_file = std::fopen(state.config.printer_file.c_str(), "ab");
     if (state.printer_file == nullptr) {
-      std::fprintf(stderr, "bilex-headless: cannot write %s\n", state.config.printer_file.c_str());
-      state.config.printer_file.clear();
+      printer_file_failed();
       return;
     }
   }
-  std::fputc(byte, state.printer_file);
+  if (std::fputc(byte, state.printer_file) == EOF) {
+    printer_file_failed();
+    close_printer_file();
+  }
 }
 
 uint8_t printer_status(uint8_t /*printer*/) {
@@ -395,6 +424,30 @@ uint8_t printer_initialise(uint8_t /*printer*/) {
 
 // --- the rest of the backend ---
 
+namespace {
+
+void write_tone_log(const std::string& path) {
+  errno = 0;
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) {
+    output_failed(path, errno);
+    return;
+  }
+  bool written = true;
+  for (const ToneEvent& event : state.tone_log) {
+    const int n =
+        event.frequency_hz == 0
+            ? std::fprintf(file, "rest %llu\n", static_cast<unsigned long long>(event.milliseconds))
+            : std::fprintf(file, "tone %u %llu\n", static_cast<unsigned>(event.frequency_hz),
+                           static_cast<unsigned long long>(event.milliseconds));
+    written = written && n > 0;
+  }
+  written = std::ferror(file) == 0 && written;
+  if (std::fclose(file) != 0 || !written) output_failed(path, errno);
+}
+
+}  // namespace
+
 void clear_text_screen() {}
 
 void platform_start() {
@@ -406,23 +459,9 @@ void platform_refresh() {}
 void platform_exit(int code) {
   if (state.tone_hz != 0) close_speaker_event(false);
   save_screen(state.config.screen_file, state.config.raw_file);
-  if (!state.config.tones_file.empty()) {
-    FILE* file = std::fopen(state.config.tones_file.c_str(), "w");
-    if (file == nullptr) {
-      std::fprintf(stderr, "bilex-headless: cannot write %s\n", state.config.tones_file.c_str());
-    } else {
-      for (const ToneEvent& event : state.tone_log) {
-        if (event.frequency_hz == 0)
-          std::fprintf(file, "rest %u\n", static_cast<unsigned>(event.milliseconds));
-        else
-          std::fprintf(file, "tone %u %u\n", static_cast<unsigned>(event.frequency_hz),
-                       static_cast<unsigned>(event.milliseconds));
-      }
-      std::fclose(file);
-    }
-  }
+  if (!state.config.tones_file.empty()) write_tone_log(state.config.tones_file);
   close_printer_file();
   std::fflush(stdout);
   std::fflush(stderr);
-  std::exit(code);
+  std::exit(state.output_failed ? kExitOutputFailed : code);
 }

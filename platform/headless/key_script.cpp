@@ -1,6 +1,8 @@
 // The key script of the replay runner: tokens separated by white space that stand for the keys
 // a person types, the pauses between them and the screenshots to take.
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,6 +11,9 @@
 #include "platform/pc_keyboard.h"
 
 namespace {
+
+// Far beyond any run (some 290,000 years), and still a count of microseconds in 64 bits.
+constexpr uint64_t kMaxWaitMs = UINT64_MAX / 1000 / 2;
 
 struct NamedKey {
   const char* name;
@@ -91,7 +96,7 @@ bool headless_parse_script(const std::string& script, std::vector<ScriptKey>& ke
 
   bool in_group = false;
   bool group_has_key = false;
-  uint32_t pending_wait = 0;
+  uint64_t pending_wait = 0;
   auto add_key = [&](uint8_t character, uint8_t scan) {
     ScriptKey key;
     key.character = character;
@@ -176,7 +181,8 @@ bool headless_parse_script(const std::string& script, std::vector<ScriptKey>& ke
       if (in_group) return fail(word, "wait: inside a group");
       if (!headless_parse_number(word.substr(5), 86400000, value))
         return fail(word, "wait: takes milliseconds up to a day");
-      pending_wait += static_cast<uint32_t>(value);
+      // Counted in 64 bits: no script is long enough to reach the limit, but it holds anyway.
+      pending_wait = std::min(pending_wait + value, kMaxWaitMs);
       continue;
     }
     if (starts_ignoring_case(word, "shot:")) {
