@@ -101,11 +101,11 @@ std::string shot_key(const ScratchDir& dir, const std::string& name) {
 std::vector<uint8_t> shot(const ScratchDir& dir, const std::string& name) {
   return read_file_bytes(dir.file(name + ".raw"));
 }
-// The frame of the three rows with their labels, as colour indices.
-std::vector<uint8_t> rows_area(const std::vector<uint8_t>& raw) {
+// The frame of the three rows with their labels, as colour indices of a screen `width` wide.
+std::vector<uint8_t> rows_area(const std::vector<uint8_t>& raw, int width = 640) {
   std::vector<uint8_t> area;
   for (int y = 148; y <= 234; ++y)
-    for (int x = 152; x <= 488; ++x) area.push_back(raw.at(static_cast<size_t>(y) * 640 + x));
+    for (int x = 152; x <= 488; ++x) area.push_back(raw.at(static_cast<size_t>(y) * width + x));
   return area;
 }
 std::string repeated(const std::string& keys, int times) {
@@ -145,16 +145,21 @@ TEST(AddWords, RowsShowWhatIsStoredAsAFreshLookUpDrawsIt) {
        {"a~b`cd", "", ""}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    write_dictionary(dir, c.start);
-    EXPECT_EQ(run_program_in(dir, kOpenAdd + c.keys + shot_key(dir, "corrected") +
-                                      c.leave_and_look_up + shot_key(dir, "fresh")),
-              124);
-    EXPECT_EQ(read_entries(dir).back(), c.stored);
-    const std::vector<uint8_t> fresh = shot(dir, "fresh");
-    ASSERT_EQ(fresh.size(), 640u * 350u);
-    EXPECT_TRUE(rows_area(shot(dir, "corrected")) == rows_area(fresh));
+    for (const bool mono : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (mono ? ", monochrome" : ""));
+      ScratchDir dir;
+      write_dictionary(dir, c.start);
+      EXPECT_EQ(run_program_in(dir,
+                               kOpenAdd + c.keys + shot_key(dir, "corrected") +
+                                   c.leave_and_look_up + shot_key(dir, "fresh"),
+                               mono ? "--mono" : ""),
+                124);
+      EXPECT_EQ(read_entries(dir).back(), c.stored);
+      const int width = mono ? 720 : 640;
+      const std::vector<uint8_t> fresh = shot(dir, "fresh");
+      ASSERT_EQ(fresh.size(), mono ? 720u * 348u : 640u * 350u);
+      EXPECT_TRUE(rows_area(shot(dir, "corrected"), width) == rows_area(fresh, width));
+    }
   }
 }
 
