@@ -67,6 +67,9 @@ struct Window {
   bool needs_full_draw = true;  // resized, exposed, another page, background or mode
   bool needs_present = true;
   bool quit_requested = false;
+  bool full_screen = false;
+  bool full_screen_by_hand = false;  // no window manager: the window itself covers the display
+  SDL_Rect windowed = {};            // where the window was before it went full screen
   // What the window shows now, to find the changed area.
   int shown_page = -1;
   int background = -1;
@@ -301,11 +304,37 @@ void present_if_due() {
   if (frame_wanted() && now_us() - window.last_present_us >= kFrameUs) present();
 }
 
+// Full screen is asked of the window manager. Where there is none (a bare X display: the window
+// has no frame), nobody would carry the request out while SDL took the window for the whole
+// screen, and a corner of the picture would show; there the window covers the display itself.
 void toggle_full_screen() {
-  const bool full = (SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_Window* const handle = window.window;
+  if (!window.full_screen) {
+    SDL_GetWindowPosition(handle, &window.windowed.x, &window.windowed.y);
+    SDL_GetWindowSize(handle, &window.windowed.w, &window.windowed.h);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool framed = SDL_GetWindowBordersSize(handle, &top, &left, &bottom, &right) != 0 ||
+                        top != 0 || left != 0 || bottom != 0 || right != 0;
+    SDL_Rect display;
+    window.full_screen_by_hand =
+        !framed && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(handle), &display) == 0;
+    if (window.full_screen_by_hand) {
+      SDL_SetWindowBordered(handle, SDL_FALSE);
+      SDL_SetWindowPosition(handle, display.x, display.y);
+      SDL_SetWindowSize(handle, display.w, display.h);
+    } else {
+      SDL_SetWindowFullscreen(handle, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+  } else if (window.full_screen_by_hand) {
+    SDL_SetWindowBordered(handle, SDL_TRUE);
+    SDL_SetWindowSize(handle, window.windowed.w, window.windowed.h);
+    SDL_SetWindowPosition(handle, window.windowed.x, window.windowed.y);
+  } else {
+    SDL_SetWindowFullscreen(handle, 0);
+  }
+  window.full_screen = !window.full_screen;
   // The program draws no mouse pointer; a pointer over a full screen only hides the picture.
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  SDL_ShowCursor(window.full_screen ? SDL_DISABLE : SDL_ENABLE);
   window.needs_full_draw = true;
 }
 
