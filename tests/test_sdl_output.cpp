@@ -67,33 +67,38 @@ TEST(PictureFit, ReductionBlendsOnlyAtPixelBoundaries) {
   EXPECT_EQ(taps[719].a, 349);
 }
 
-TEST(PresentArea, ChangedAreaIsTheBoxAroundEveryChangedPixel) {
-  constexpr int kWidth = 8, kHeight = 5;
+TEST(PresentArea, ChangedBandsBoxEveryChangedPixel) {
+  // Rows closer than two unchanged rows join one band.
+  constexpr int kWidth = 8, kHeight = 12, kJoinGap = 2;
   struct Change {
     int x, y;
   };
   struct Case {
     std::vector<Change> changes;
-    PixelBox box;
+    std::vector<PixelBox> bands;
   };
   const Case cases[] = {
-      {{}, PixelBox{}},
-      {{{3, 2}}, PixelBox{3, 2, 3, 2}},
-      {{{1, 4}, {6, 0}}, PixelBox{1, 0, 6, 4}},
-      {{{6, 1}, {2, 3}, {4, 2}}, PixelBox{2, 1, 6, 3}},  // the widest row is not the first
-      {{{0, 0}, {kWidth - 1, kHeight - 1}}, PixelBox{0, 0, kWidth - 1, kHeight - 1}},
+      {{}, {}},
+      {{{3, 2}}, {{3, 2, 3, 2}}},
+      {{{1, 2}, {6, 0}}, {{1, 0, 6, 2}}},
+      {{{6, 1}, {2, 3}, {4, 2}}, {{2, 1, 6, 3}}},  // the widest row is not the first
+      {{{1, 4}, {6, 0}}, {{6, 0, 6, 0}, {1, 4, 1, 4}}},
+      {{{0, 0}, {kWidth - 1, kHeight - 1}}, {{0, 0, 0, 0}, {7, 11, 7, 11}}},
+      {{{5, 0}, {2, 2}, {4, 9}, {3, 11}}, {{2, 0, 5, 2}, {3, 9, 4, 11}}},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> was(kWidth * kHeight, 1), now = was;
     for (const Change& change : c.changes) now[change.y * kWidth + change.x] = 9;
-    const PixelBox box = changed_area(now.data(), was.data(), kWidth, kHeight);
+    const std::vector<PixelBox> bands =
+        changed_bands(now.data(), was.data(), kWidth, kHeight, kJoinGap);
     const size_t count = c.changes.size();
-    EXPECT_EQ(box_is_empty(box), box_is_empty(c.box)) << count << " changes";
-    if (box_is_empty(c.box)) continue;
-    EXPECT_EQ(box.x1, c.box.x1) << count << " changes";
-    EXPECT_EQ(box.y1, c.box.y1) << count << " changes";
-    EXPECT_EQ(box.x2, c.box.x2) << count << " changes";
-    EXPECT_EQ(box.y2, c.box.y2) << count << " changes";
+    ASSERT_EQ(bands.size(), c.bands.size()) << count << " changes";
+    for (size_t i = 0; i < bands.size(); ++i) {
+      EXPECT_EQ(bands[i].x1, c.bands[i].x1) << count << " changes, band " << i;
+      EXPECT_EQ(bands[i].y1, c.bands[i].y1) << count << " changes, band " << i;
+      EXPECT_EQ(bands[i].x2, c.bands[i].x2) << count << " changes, band " << i;
+      EXPECT_EQ(bands[i].y2, c.bands[i].y2) << count << " changes, band " << i;
+    }
   }
 }
 
@@ -115,7 +120,7 @@ std::vector<uint32_t> draw_whole(const PictureSampling& sampling, const std::vec
 }
 }  // namespace
 
-TEST(PresentArea, RedrawingTheChangedAreaGivesTheWholeRedraw) {
+TEST(PresentArea, RedrawingTheChangedAreasGivesTheWholeRedraw) {
   // A small page in windows that enlarge, reduce and put bars around it: after a change, drawing
   // only the window pixels of the changed area must leave the window as a full redraw would,
   // including the pixels that blend a changed page pixel with its unchanged neighbour.
@@ -126,10 +131,19 @@ TEST(PresentArea, RedrawingTheChangedAreaGivesTheWholeRedraw) {
     int width, height;
   };
   const Window windows[] = {{8, 6}, {13, 9}, {40, 30}, {17, 20}, {30, 12}, {5, 4}};
-  struct Change {
+  struct Block {
     int x1, y1, x2, y2;
   };
-  const Change changes[] = {{0, 0, 0, 0}, {7, 5, 7, 5}, {3, 2, 3, 2}, {2, 1, 4, 3}, {0, 5, 7, 5}};
+  // Each change is one or two changed blocks; blocks two rows apart are drawn as two areas.
+  const std::vector<Block> changes[] = {
+      {{0, 0, 0, 0}},
+      {{7, 5, 7, 5}},
+      {{3, 2, 3, 2}},
+      {{2, 1, 4, 3}},
+      {{0, 5, 7, 5}},
+      {{0, 0, 1, 0}, {5, 3, 7, 5}},
+      {{6, 0, 7, 0}, {0, 2, 0, 2}},
+  };
   PixelLayout layout;
   layout.red_shift = 0;
   layout.green_shift = 8;
@@ -139,26 +153,32 @@ TEST(PresentArea, RedrawingTheChangedAreaGivesTheWholeRedraw) {
     PictureSampling sampling;
     set_picture_sampling(sampling, window.width, window.height, kWidth, kHeight);
     const std::vector<uint32_t> shown = draw_whole(sampling, before, layout);
-    for (const Change& change : changes) {
+    for (const std::vector<Block>& change : changes) {
       std::vector<uint8_t> after = before;
-      for (int y = change.y1; y <= change.y2; ++y) {
-        for (int x = change.x1; x <= change.x2; ++x) {
-          after[y * kWidth + x] = static_cast<uint8_t>((after[y * kWidth + x] + 5) % 16);
+      for (const Block& block : change) {
+        for (int y = block.y1; y <= block.y2; ++y) {
+          for (int x = block.x1; x <= block.x2; ++x) {
+            after[y * kWidth + x] = static_cast<uint8_t>((after[y * kWidth + x] + 5) % 16);
+          }
         }
       }
-      const PixelBox area =
-          picture_area_of(sampling, changed_area(after.data(), before.data(), kWidth, kHeight));
-      ASSERT_FALSE(box_is_empty(area));
+      const std::vector<PixelBox> bands =
+          changed_bands(after.data(), before.data(), kWidth, kHeight, 1);
+      ASSERT_EQ(bands.size(), change.size());
       std::vector<uint32_t> updated = shown;
-      draw_picture_area(sampling, after.data(), kPalette, layout, updated.data(), window.width,
-                        area);
+      for (const PixelBox& band : bands) {
+        const PixelBox area = picture_area_of(sampling, band);
+        ASSERT_FALSE(box_is_empty(area));
+        draw_picture_area(sampling, after.data(), kPalette, layout, updated.data(), window.width,
+                          area);
+      }
       EXPECT_EQ(updated, draw_whole(sampling, after, layout))
-          << window.width << "x" << window.height << ", change at " << change.x1 << ","
-          << change.y1;
+          << window.width << "x" << window.height << ", change at " << change[0].x1 << ","
+          << change[0].y1;
     }
     // Nothing changed: nothing to draw.
-    EXPECT_TRUE(box_is_empty(
-        picture_area_of(sampling, changed_area(before.data(), before.data(), kWidth, kHeight))));
+    EXPECT_TRUE(changed_bands(before.data(), before.data(), kWidth, kHeight, 1).empty());
+    EXPECT_TRUE(box_is_empty(picture_area_of(sampling, PixelBox{})));
   }
 }
 

@@ -1,6 +1,6 @@
-// What the window draws after a change: the area of the page that differs from what it shows,
-// the window pixels that sample that area, and those pixels computed from the page's colour
-// indices. Redrawing only that rectangle must give the same window as redrawing everything, so
+// What the window draws after a change: the areas of the page that differ from what it shows,
+// the window pixels that sample those areas, and those pixels computed from the page's colour
+// indices. Redrawing only those rectangles must give the same window as redrawing everything, so
 // that the running clock costs a few hundred pixels a second, not a whole frame. No SDL here.
 #pragma once
 #include <cstdint>
@@ -18,23 +18,27 @@ inline bool box_is_empty(const PixelBox& box) {
   return box.x2 < box.x1 || box.y2 < box.y1;
 }
 
-// The bounding box of the pixels in which two pages of the same size differ.
-inline PixelBox changed_area(const uint8_t* now, const uint8_t* was, int width, int height) {
-  PixelBox box{width, height, -1, -1};
+// The pixels in which two pages of the same size differ, as bands of rows, each with the box
+// around its changes: changed rows with fewer than `join_gap` unchanged rows between them are one
+// band. A change at the top and one at the bottom of the screen (a menu's bar and its status
+// line) then cost two small areas, not the whole screen between them.
+inline std::vector<PixelBox> changed_bands(const uint8_t* now, const uint8_t* was, int width,
+                                           int height, int join_gap) {
+  std::vector<PixelBox> bands;
   for (int y = 0; y < height; ++y) {
     const uint8_t* now_row = now + y * width;
     const uint8_t* was_row = was + y * width;
     if (std::memcmp(now_row, was_row, static_cast<size_t>(width)) == 0) continue;
-    if (box.y1 > y) box.y1 = y;
-    box.y2 = y;
+    if (bands.empty() || y - bands.back().y2 > join_gap) bands.push_back(PixelBox{width, y, -1, y});
+    PixelBox& band = bands.back();
+    band.y2 = y;
     for (int x = 0; x < width; ++x) {
       if (now_row[x] == was_row[x]) continue;
-      if (box.x1 > x) box.x1 = x;
-      if (box.x2 < x) box.x2 = x;
+      if (band.x1 > x) band.x1 = x;
+      if (band.x2 < x) band.x2 = x;
     }
   }
-  if (box.y2 < 0) return PixelBox{};
-  return box;
+  return bands;
 }
 
 // How the page is sampled into the window: where the picture sits and, for each of its columns

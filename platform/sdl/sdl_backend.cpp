@@ -53,6 +53,8 @@ constexpr int kPollsPerClockCheck = 16;
 constexpr int64_t kCatchUpUs = 2000;
 // A key read with nothing to show or sound still looks at the window this often.
 constexpr int kIdleWaitMs = 1000;
+// Changed rows of the page closer than this are drawn as one area.
+constexpr int kBandJoinRows = 8;
 // The BIOS keyboard buffer holds 15 keys; further keys are dropped as the BIOS drops them.
 constexpr size_t kKeyBufferSize = 15;
 
@@ -267,22 +269,28 @@ void present() {
     rgb[i] = surface.is_open ? display_rgb(static_cast<uint8_t>(i)) & 0xffffffu : 0;
   }
 
-  PixelBox area;
+  std::vector<PixelBox> areas;
   if (window.needs_full_draw) {
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    area = PixelBox{0, 0, sampling.fit.width - 1, sampling.fit.height - 1};
+    areas.push_back(PixelBox{0, 0, sampling.fit.width - 1, sampling.fit.height - 1});
   } else {
-    area = picture_area_of(sampling, changed_area(page, window.shown, width, height));
+    for (const PixelBox& band : changed_bands(page, window.shown, width, height, kBandJoinRows)) {
+      const PixelBox area = picture_area_of(sampling, band);
+      if (!box_is_empty(area)) areas.push_back(area);
+    }
   }
   std::memcpy(window.shown, page, static_cast<size_t>(width * height));
-  if (!box_is_empty(area)) draw_area(target, page, rgb, area);
+  std::vector<SDL_Rect> rects;
+  for (const PixelBox& area : areas) {
+    draw_area(target, page, rgb, area);
+    rects.push_back(SDL_Rect{sampling.fit.x + area.x1, sampling.fit.y + area.y1,
+                             area.x2 + 1 - area.x1, area.y2 + 1 - area.y1});
+  }
 
   if (window.needs_full_draw || window.needs_present) {
     SDL_UpdateWindowSurface(window.window);
-  } else if (!box_is_empty(area)) {
-    SDL_Rect changed = {sampling.fit.x + area.x1, sampling.fit.y + area.y1, area.x2 + 1 - area.x1,
-                        area.y2 + 1 - area.y1};
-    SDL_UpdateWindowSurfaceRects(window.window, &changed, 1);
+  } else if (!rects.empty()) {
+    SDL_UpdateWindowSurfaceRects(window.window, rects.data(), static_cast<int>(rects.size()));
   }
 
   surface.dirty = false;
