@@ -1,7 +1,8 @@
 // The window program measured from outside, as a user at an X desktop meets it: the processor
 // time it spends while it sits at the main menu with the clock running (and in a key read, the
 // exit question), against the target of 1% of one core; and the time from a key press to the
-// first window pixels that show its answer, against one frame (16 ms).
+// first window pixels that show its answer, and from the host clock's second to the menu clock's
+// new digits, against one frame (16 ms).
 //
 // The program runs under the display in DISPLAY, or under a virtual one (Xvfb) started here,
 // with SDL's disk audio driver, which keeps a real audio thread running. Keys go in through the
@@ -308,9 +309,34 @@ int main(int argc, char** argv) {
           latencies.size(), presses, at(0.5), at(0.95), latencies.back(), kFrameMs,
           latencies.back() / kFrameMs);
     }
+
+    // The clock's digits (the top bar) should change right after the host clock's second: the
+    // program's idle waits end at the change of the second, not only every so often.
+    const int clock_y = height * 8 / 350;
+    const int clock_height = height * 22 / 350;
+    std::vector<unsigned long> clock_before =
+        band_pixels(display.x, window, clock_y, width, clock_height);
+    double clock_lag_ms = 0;
+    int ticks = 0;
+    const Clock::time_point watch = Clock::now();
+    while (ticks < 5 && seconds_since(watch) < 8.0) {
+      std::vector<unsigned long> now = band_pixels(display.x, window, clock_y, width, clock_height);
+      if (now == clock_before) continue;
+      timespec wall = {};
+      clock_gettime(CLOCK_REALTIME, &wall);
+      clock_lag_ms = std::max(clock_lag_ms, static_cast<double>(wall.tv_nsec) / 1e6);
+      clock_before = std::move(now);
+      ++ticks;
+    }
+    std::printf(
+        "clock_lag      %d seconds shown, each at most %.2f ms after the host's second  (target "
+        "%.0f ms, ratio %.2f)\n",
+        ticks, clock_lag_ms, kFrameMs, clock_lag_ms / kFrameMs);
+
     const bool shown_all = static_cast<int>(latencies.size()) == presses;
     status = at_menu <= kIdleTargetPercent && at_question <= kIdleTargetPercent && shown_all &&
-                     !latencies.empty() && latencies.back() <= kFrameMs
+                     !latencies.empty() && latencies.back() <= kFrameMs && ticks > 0 &&
+                     clock_lag_ms <= kFrameMs
                  ? 0
                  : 2;
   }
