@@ -86,14 +86,23 @@ int empty_polls = 0;              // polls that found no key since the last wait
 int64_t poll_batch_start_us = 0;  // when the first of them was made
 int64_t poll_schedule_us = 0;     // when the waits for the polls so far are due to end
 
-// When (on the now_us clock) the seconds that time() reports next change. time() is the cheap
-// clock that the menu's clock reads on every pass of its loop; it moves on at the first tick of
-// the kernel after the exact second, so the wake comes one tick and a millisecond later.
+// The wall clock's second as last read exactly, after a wait. The clock shown reads time(), which
+// is cheap enough for the menu clock's tight loop but moves on only at the kernel's next tick
+// after the second; a wait that ends at the second makes the new second seen at once.
+time_t exact_second = 0;
+
+void read_exact_second() {
+  timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  exact_second = now.tv_sec;
+}
+
+// When (on the now_us clock) the wall clock's second next changes, and 2 ms more, so that a wait
+// that ends up to a millisecond early still ends after it.
 int64_t clock_second_changes_at_us() {
-  timespec exact = {}, tick = {};
-  clock_gettime(CLOCK_REALTIME, &exact);
-  if (clock_getres(CLOCK_REALTIME_COARSE, &tick) != 0) tick.tv_nsec = 10000000;
-  return now_us() + 1000000 - exact.tv_nsec / 1000 + tick.tv_nsec / 1000 + 1000;
+  timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now_us() + 1000000 - now.tv_nsec / 1000 + 2000;
 }
 
 // --- speaker ---
@@ -459,6 +468,7 @@ void wait_out_polls() {
   const int64_t until = next_second_us < poll_schedule_us ? next_second_us : poll_schedule_us;
   // A key ends the run of polls; the next run starts on a schedule of its own.
   if (wait_for_window(until)) poll_schedule_us = now_us();
+  read_exact_second();
 }
 
 // A key read ends a run of polls: what the last batch of it was not yet waited for is let go,
@@ -565,7 +575,8 @@ namespace {
 std::tm local_now() {
   static time_t cached_seconds = -1;
   static std::tm cached = {};
-  const time_t seconds = std::time(nullptr);
+  time_t seconds = std::time(nullptr);
+  if (seconds < exact_second) seconds = exact_second;
   if (seconds != cached_seconds) {
     localtime_r(&seconds, &cached);
     cached_seconds = seconds;
