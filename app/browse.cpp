@@ -12,7 +12,7 @@
 namespace {
 
 constexpr ScriptText kBrowseTitle = fixed_width_text("เปิดดูคำศัพท์", 9);
-constexpr ScriptText kBrowseHint = fixed_width_text("Enter-ดูคำต่อไป, 0-เลิกดู, Ctrl-P สั่งพิมพ์คำนี้", 39);
+constexpr ScriptText kBrowseHint = centred_text("Enter-ดูคำต่อไป, 0-หยุดดู, Ctrl-P สั่งพิมพ์คำนี้", 39);
 constexpr ScriptText kDictionaryCaption = utf8_text("พจนานุกรม ");
 constexpr ScriptText kCountCaption = utf8_text("มีทั้งหมด ");
 constexpr ScriptText kCountSuffix = utf8_text(" คำ");
