@@ -158,6 +158,19 @@ TEST_F(BilexTool, ExportOfATextWithTheGraphemeJoinerImportsBack) {
             std::vector<uint8_t>(record.begin(), record.begin() + 21));
 }
 
+TEST_F(BilexTool, ExportRefusesToWriteOverThePairItReads) {
+  write_dictionary(dir, {{"cat", "แมว", ""}});
+  const std::vector<uint8_t> data = read_file_bytes(dir.file("ENGLISH1.DIC"));
+  const std::vector<uint8_t> index = read_file_bytes(dir.file("ENGLISH1.IDX"));
+  for (const char* file : {"ENGLISH1.DIC", "ENGLISH1.IDX", "./ENGLISH1.DIC"}) {
+    const ToolRun run = run_tool(dir, std::string("export ENGLISH1 ") + file);
+    EXPECT_EQ(run.status, 1) << file;
+    EXPECT_NE(run.err.find("will not write"), std::string::npos) << run.err;
+    EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data);
+    EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.IDX")), index);
+  }
+}
+
 TEST_F(BilexTool, TabfileFormJoinsTheTextsWithBackslashN) {
   write_dictionary(dir, {{"cat", "แมว", "สัตว์เลี้ยง"}, {"dog", "สุนัข", ""}, {"a\\b", "x\\n", ""}});
   const ToolRun run = run_tool(dir, "export --tabfile ENGLISH1 out.txt");
