@@ -16,7 +16,7 @@ constexpr ScriptText kBrowseHint = centred_text("Enter-ดูคำต่อไ�
 constexpr ScriptText kDictionaryCaption = utf8_text("พจนานุกรม ");
 constexpr ScriptText kCountCaption = utf8_text("มีทั้งหมด ");
 constexpr ScriptText kCountSuffix = utf8_text(" คำ");
-constexpr ScriptText kEndMessage = utf8_text("ดูคำศัพท์ครบทุกคำแล้ว");
+constexpr ScriptText kEndMessage = utf8_text("จบการดูคำศัพท์แล้ว");
 constexpr ScriptText kEndEnterText = utf8_text(" กลับสู่เมนูหลัก");
 static_assert(kBrowseHint.codes[0] == 'E' && kBrowseHint.codes[5] == '-');
 // The count box's face leaves 23 cells from x 30: a file name of 12 characters and a count of
