@@ -32,18 +32,6 @@ ScriptText text_of(const Codes& codes) {
   return text;
 }
 
-Tones tones_heard() {
-  Tones tones;
-  for (const ToneEvent& event : headless_tone_log())
-    if (event.frequency_hz != 0) tones.push_back(event.frequency_hz);
-  return tones;
-}
-
-std::vector<uint8_t> draw_page_copy() {
-  const uint8_t* page = surface.pages[surface.draw_page];
-  return std::vector<uint8_t>(page, page + surface.width * surface.height);
-}
-
 struct Typing {
   FieldKind kind;
   std::string keys;

@@ -53,10 +53,6 @@ class LogoTest : public ::testing::Test {
   std::filesystem::path previous;
 };
 
-uint8_t pixel(int x, int y) {
-  return surface.pages[surface.draw_page][y * surface.width + x];
-}
-
 void fill_screen(uint8_t colour) {
   gfx_set_fill(1, colour);
   gfx_fill_rect(0, 0, gfx_max_x(), gfx_max_y());

@@ -19,15 +19,7 @@ constexpr uint8_t kBarColour = 3;
 void start_printer_screen(const std::vector<uint8_t>& statuses, const std::string& keys) {
   HeadlessConfig config;
   config.printer_statuses = statuses;
-  headless_configure(config);
-  std::string error;
-  ASSERT_TRUE(keys.empty() || headless_load_script(keys, error)) << error;
-  mono_adapter_present = false;
-  gfx_open();
-  gfx_set_view(0, 0, gfx_max_x(), gfx_max_y(), true);
-  gfx_draw_page(0);
-  gfx_show_page(0);
-  gfx_clear_view();
+  start_headless_screen(config, keys);
   gfx_set_colour(kBarColour);
 }
 

@@ -3,17 +3,12 @@
 
 #include <string>
 
+#include "tests/test_support.h"
 #include "text/glyph.h"
 #include "text/script_text.h"
 #include "text/utf8.h"
 
 namespace {
-
-ScriptText codes(std::initializer_list<int> list) {
-  ScriptText text;
-  for (int c : list) append_code(text, static_cast<uint8_t>(c));
-  return text;
-}
 
 // Inclusive ranges of codes, for building the expected membership of every code.
 bool in_ranges(int c, std::initializer_list<std::pair<int, int>> ranges) {
@@ -106,7 +101,7 @@ TEST(TextCode, TrickySequencesReadBackAsTheyWere) {
   };
   const Case cases[] = {
       {codes({221, 207, 225}), "\u0E31\u0E33\u0E49"},  // ้ before ำ would join ั: kept after
-      {codes({221, 207, 224}), "\u0E31\u0E48\u0E33"},        // no join with ่: as it stands
+      {codes({221, 207, 224}), "\u0E31\u0E48\u0E33"},  // no join with ่: as it stands
       {codes({235, 207}), "\u0E31\u0E49\u0E33"},       // ั้ is read whole first
       {codes({225, 207}), "\u0E49\u034F\u0E33"},       // a tone mark alone before ำ alone
       {codes({228, 207, 228}), "\u0E4C\u0E4C\u0E33"},  // a mark, then ำ with its mark
