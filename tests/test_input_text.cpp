@@ -32,6 +32,20 @@ ScriptText text_of(const Codes& codes) {
   return text;
 }
 
+// ก with ุ and ่ over it 53 times, then ญ: 160 codes in 54 cells; the keys end with ุ.
+std::string keys_of_a_full_text_ending_in_yo_ying() {
+  std::string keys = "\"";
+  for (int i = 0; i < 53; ++i) keys += "d6j";
+  keys += "P6\" Enter";
+  return keys;
+}
+Codes full_text_ending_in_yo_ying() {
+  Codes full;
+  for (int i = 0; i < 53; ++i) full.insert(full.end(), {161, 215, 224});
+  full.push_back(171);
+  return full;
+}
+
 struct Typing {
   FieldKind kind;
   std::string keys;
@@ -87,8 +101,12 @@ TEST(InputText, KeysCodesAndTones) {
       {bilingual_field, R"("dhe" Enter)", {161, 225}, {kBeep}},   // 207 after a tone mark
       {bilingual_field, R"("dYj" Enter)", {161, 222}, {kBeep}},   // 224 after 222
       {bilingual_field, R"("dkj" Enter)", {161, 206}, {kBeep}},   // 224 after 206
-      {bilingual_field, R"("dbj" Enter)", {161, 217, 224}, {}},   // raised over the vowel
-      {bilingual_field, R"("oeh" Enter)", {183, 207, 225}, {}},   // raised over the consonant
+      {bilingual_field, R"("gj" Enter)", {208}, {kBeep}},         // 224 after a leading vowel
+      {bilingual_field, R"("dqh" Enter)", {161, 213}, {kBeep}},   // 225 after ๆ
+      // The tilde is among the signs, which a vowel may not follow; it passes the map as it is.
+      {bilingual_field, R"("d~6" Bksp Enter)", {161}, {kBeep}},
+      {bilingual_field, R"("dbj" Enter)", {161, 217, 224}, {}},  // raised over the vowel
+      {bilingual_field, R"("oeh" Enter)", {183, 207, 225}, {}},  // raised over the consonant
       // The backquote switches between Thai and Latin typing, with a beep each time.
       {bilingual_field, R"("`a`d" Enter)", {'a', 161}, {kBeep, kBeep}},
       // Extended keys: refused in script mode, Alt+letter accents in Latin typing.
@@ -114,6 +132,14 @@ TEST(InputText, LimitAndCapacity) {
       {bilingual_field, R"("ddbd" Enter)", {161, 161, 217}, {kBeep}, 130, 146},
       // A field wider than the text can hold stops at 160 codes.
       {latin_field, "\"" + std::string(161, 'x') + "\" Enter", Codes(160, 'x'), {kBeep}, 0, 30000},
+      // The 160th code is ญ and ุ is refused for want of room in the text: wiping it takes
+      // pixels of the tail of ญ along, and the letter is drawn again.
+      {bilingual_field,
+       keys_of_a_full_text_ending_in_yo_ying(),
+       full_text_ending_in_yo_ying(),
+       {kBeep},
+       100,
+       600},
   };
   for (const Typing& t : cases) check_typing(t);
 }
