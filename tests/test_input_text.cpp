@@ -2,14 +2,14 @@
 // the screen; the Thai keyboard map; upper_latin.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/graphics.h"
+#include "tests/script_table.h"
 #include "tests/test_support.h"
 #include "text/draw_text.h"
-#include "text/glyph.h"
+#include "text/utf8.h"
 #include "ui/input_text.h"
 
 namespace {
@@ -213,40 +213,30 @@ TEST(InputText, CursorShapeFollowsTheTypingMode) {
   }
 }
 
-TEST(KeyboardMap, CountsOfTheLayout) {
-  int keys = 0, thai = 0, ascii = 0;
-  std::set<uint8_t> thai_codes, ascii_codes;
-  for (int byte = 0; byte < 256; ++byte) {
-    const uint8_t code = map_key(static_cast<uint8_t>(byte));
-    if (code == byte) continue;
-    ++keys;
-    EXPECT_TRUE(byte >= 33 && byte <= 126 && byte != 92 && byte != 96 && byte != 124)
-        << "key " << byte;
-    if (code >= 161 && code <= 235) {
-      ++thai;
-      thai_codes.insert(code);
-      EXPECT_NE(glyph_kind(code), GlyphKind::none) << "key " << byte << " gives " << int(code);
-    } else {
-      ++ascii;
-      ascii_codes.insert(code);
-    }
+// Every typed byte against the Kedmanee table: the keys there give their code, every other
+// byte passes as it is.
+TEST(KeyboardMap, EveryByteGivesWhatTheLayoutSays) {
+  int given[256] = {};
+  for (int byte = 0; byte < 256; ++byte) given[byte] = byte;
+  for (const auto& key : kKedmanee) {
+    const ScriptText code = from_utf8(key.gives);
+    ASSERT_EQ(code.length, 1) << key.key;
+    given[static_cast<uint8_t>(key.key)] = code.codes[0];
   }
-  EXPECT_EQ(keys, 90);
-  EXPECT_EQ(thai, 70);
-  EXPECT_EQ(thai_codes.size(), 69u);
-  EXPECT_EQ(ascii, 20);
-  EXPECT_EQ(ascii_codes, (std::set<uint8_t>{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '"',
-                                            '%', '(', ')', ',', '-', '.', '/', '?'}));
+  for (int byte = 0; byte < 256; ++byte)
+    EXPECT_EQ(map_key(static_cast<uint8_t>(byte)), given[byte]) << "byte " << byte;
 }
 
-TEST(KeyboardMap, KnownKeys) {
-  const std::pair<char, uint8_t> keys[] = {
-      {'d', 161}, {'k', 206},   {'1', 235}, {'e', 207}, {'j', 224}, {'B', 205},   {'A', 194},
-      {'?', 194}, {'3', '-'},   {'&', '-'}, {'Q', '0'}, {'W', '"'}, {'}', ','},   {'"', '.'},
-      {' ', ' '}, {'\\', '\\'}, {'`', '`'}, {'|', '|'}, {'~', '~'}, {'\r', '\r'}, {'\b', '\b'}};
-  for (const auto& [typed, code] : keys)
-    EXPECT_EQ(map_key(static_cast<uint8_t>(typed)), code) << typed;
-  EXPECT_EQ(map_key(200), 200);
+// Each key typed first in a bilingual field: a code that may not lead a word is refused.
+TEST(KeyboardMap, EachKeyLeadsAWordOrIsRefused) {
+  for (const auto& key : kKedmanee) {
+    const uint8_t code = from_utf8(key.gives).codes[0];
+    const ScriptCode* row = script_code_row(code);
+    const bool leads = row == nullptr || row->may_lead;
+    check_typing({bilingual_field,
+                  "byte:" + std::to_string(static_cast<uint8_t>(key.key)) + " Enter",
+                  leads ? Codes{code} : Codes{}, leads ? Tones{} : Tones{kBeep}});
+  }
 }
 
 TEST(UpperLatin, OnlyLowerCaseAsciiLettersChange) {
