@@ -25,25 +25,30 @@ struct DiskChecks : InScratchDir {
   }
 };
 
-// A read-only file system (the tests run as root, so it is injected): the box, R retries.
-TEST_F(DiskChecks, WriteProtectedDiskOffersRetry) {
-  start_headless_screen(false, "\"r\"");
-  file_io_fail(FileOp::kCreate, EROFS, 1);
-  EXPECT_TRUE(disk_writable());
-  EXPECT_FALSE(headless_keys_left());
-  ASSERT_FALSE(headless_tone_log().empty());
-  EXPECT_EQ(headless_tone_log()[0].frequency_hz, 440);
-  EXPECT_GT(count_pixels(165, 80, 475, 240, 6), 1000);  // the box was shown
-  EXPECT_TRUE(std::filesystem::exists("DUMMY.FIL"));
-  EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
-}
-
-TEST_F(DiskChecks, AbortGivesUpWithNothingChanged) {
-  start_headless_screen(false, "\"a\"");
-  file_io_fail(FileOp::kCreate, EROFS, 1);
-  EXPECT_FALSE(disk_writable());
-  EXPECT_FALSE(headless_keys_left());
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+// A read-only file system (the tests run as root, so it is injected): the box with its beep;
+// R retries and finds the disk writable, A gives up with nothing changed.
+TEST_F(DiskChecks, WriteProtectedDiskOffersRetryAndAbort) {
+  const struct {
+    const char* keys;
+    bool writable;
+  } cases[] = {{"\"r\"", true}, {"\"a\"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::error_code ignored;
+    std::filesystem::remove("DUMMY.FIL", ignored);  // the retry's, before the abort
+    start_headless_screen(false, c.keys);
+    file_io_fail(FileOp::kCreate, EROFS, 1);
+    EXPECT_EQ(disk_writable(), c.writable);
+    EXPECT_FALSE(headless_keys_left());
+    EXPECT_EQ(tones_heard(), std::vector<uint16_t>{440});
+    EXPECT_GT(count_pixels(165, 80, 475, 240, 6), 1000);  // the box was shown
+    if (c.writable) {
+      EXPECT_TRUE(std::filesystem::exists("DUMMY.FIL"));
+      EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+    }
+  }
 }
 
 // Failures DOS reports without a critical error: no box, no sound, no key read.
