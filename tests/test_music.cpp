@@ -64,24 +64,13 @@ void expect_phrases(std::initializer_list<Phrase> phrases) {
   }
 }
 
+// One quarter note each, 1750 ms of it sounding.
 TEST(PlayPhrase, NotesSharpsAndFlats) {
-  expect_phrases({{"O3C", {"262 1750"}},
-                  {"O3A", {"440 1750"}},
-                  {"O3B", {"494 1750"}},
-                  {"O4E", {"659 1750"}},
-                  {"O3G#", {"415 1750"}},
-                  {"O4C#", {"554 1750"}},
-                  {"O4D#", {"622 1750"}},
-                  {"O4D+", {"622 1750"}},
-                  {"O4E-", {"622 1750"}},
-                  {"O3A-", {"415 1750"}},
-                  {"O3E+", {"349 1750"}},
-                  {"O3B+", {"523 1750"}},
-                  {"O3C-", {"247 1750"}},
-                  {"O3F-", {"330 1750"}},
-                  {"S1O3C", {"523 1750"}},
-                  {"o3g#", {"415 1750"}},
-                  {"O0C", {"33 1750"}}});
+  const std::pair<const char*, int> notes[] = {
+      {"O3C", 262},  {"O3A", 440},  {"O3B", 494},  {"O4E", 659},  {"O3G#", 415}, {"O4C#", 554},
+      {"O4D#", 622}, {"O4D+", 622}, {"O4E-", 622}, {"O3A-", 415}, {"O3E+", 349}, {"O3B+", 523},
+      {"O3C-", 247}, {"O3F-", 330}, {"o3g#", 415}, {"O0C", 33},   {"S1O3C", 523}};
+  for (const auto& [phrase, hz] : notes) expect_phrases({{phrase, {std::to_string(hz) + " 1750"}}});
 }
 
 TEST(PlayPhrase, LengthsDotsArticulationAndRests) {
