@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/graphics.h"
 #include "tests/script_table.h"
 #include "tests/test_support.h"
 #include "text/glyph.h"
@@ -240,4 +241,25 @@ TEST(TextCode, TextsKeepAtMost160Codes) {
   EXPECT_EQ(full.length, kScriptTextCapacity);
   append_code(full, 'x');
   EXPECT_EQ(full.length, kScriptTextCapacity);
+}
+
+// Each mark sits where the script puts it, over the cell before it: the lower ones in rows 13 to
+// 17 of the cell, the upper ones and the tone marks above the cell's top (rows -9 to 0). The end
+// of a tone mark may reach column 8, the first of the next cell.
+TEST(TextCode, EachMarkIsDrawnInItsZone) {
+  for (const ScriptCode& row : kScriptCodes) {
+    if (row.role != ScriptRole::lower_mark && row.role != ScriptRole::upper_mark &&
+        row.role != ScriptRole::tone_mark)
+      continue;
+    SCOPED_TRACE(row.code);
+    start_headless_screen();
+    gfx_set_colour(15);
+    int16_t x = 108, y = 100;
+    draw_glyph(static_cast<uint8_t>(row.code), 32, x, y);
+    const bool lower = row.role == ScriptRole::lower_mark;
+    const int top = lower ? 13 : -9, bottom = lower ? 17 : 0;
+    const int inside = count_pixels(100, y + top, 108, y + bottom, 15);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(count_pixels(0, 0, 639, 349, 15), inside);
+  }
 }
