@@ -25,28 +25,34 @@ struct DiskChecks : InScratchDir {
   }
 };
 
-// A read-only file system (the tests run as root, so it is injected): the box, R retries.
-TEST_F(DiskChecks, WriteProtectedDiskOffersRetry) {
-  start_headless_screen(false, "shot:" + dir.file("box.png") + " \"r\"");
-  file_io_fail(FileOp::kCreate, EROFS, 1);
-  EXPECT_TRUE(disk_writable());
-  EXPECT_FALSE(headless_keys_left());
-  ASSERT_FALSE(headless_tone_log().empty());
-  EXPECT_EQ(headless_tone_log()[0].frequency_hz, 440);
-  // The box was shown while it waited, and is gone again.
-  EXPECT_GT(count_raw_pixels(read_file_bytes(dir.file("box.raw")), 640, 165, 80, 475, 240, 6),
-            1000);
-  EXPECT_EQ(count_pixels(0, 0, 639, 349, 0), 640 * 350);
-  EXPECT_TRUE(std::filesystem::exists("DUMMY.FIL"));
-  EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
-}
-
-TEST_F(DiskChecks, AbortGivesUpWithNothingChanged) {
-  start_headless_screen(false, "\"a\"");
-  file_io_fail(FileOp::kCreate, EROFS, 1);
-  EXPECT_FALSE(disk_writable());
-  EXPECT_FALSE(headless_keys_left());
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+// A read-only file system (the tests run as root, so it is injected): the box with its beep,
+// shown while it waits and gone again after; R retries and finds the disk writable, A gives up
+// with nothing changed.
+TEST_F(DiskChecks, WriteProtectedDiskOffersRetryAndAbort) {
+  const struct {
+    const char* keys;
+    bool writable;
+  } cases[] = {{"\"r\"", true}, {"\"a\"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::error_code ignored;
+    std::filesystem::remove("DUMMY.FIL", ignored);  // the retry's, before the abort
+    const std::string shot = testing::TempDir() + "write_protected_box.png";
+    start_headless_screen(false, "shot:" + shot + " " + c.keys);
+    file_io_fail(FileOp::kCreate, EROFS, 1);
+    EXPECT_EQ(disk_writable(), c.writable);
+    EXPECT_FALSE(headless_keys_left());
+    EXPECT_EQ(tones_heard(), std::vector<uint16_t>{440});
+    const std::string raw = shot.substr(0, shot.size() - 4) + ".raw";
+    EXPECT_GT(count_raw_pixels(read_file_bytes(raw), 640, 165, 80, 475, 240, 6), 1000);
+    EXPECT_EQ(count_pixels(0, 0, 639, 349, 0), 640 * 350);
+    if (c.writable) {
+      EXPECT_TRUE(std::filesystem::exists("DUMMY.FIL"));
+      EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+    }
+  }
 }
 
 // Failures DOS reports without a critical error: no box, no sound, no key read.
