@@ -20,10 +20,10 @@
 
 // The tone mark ้, on its own and raised over ั in ั้. It reaches into the next cell.
 constexpr const char* kMaiTho = R"(
-    ...##....
-    .....#..#
+    ...#.....
+    ....#...#
     ....#..#.
-    ...####..
+    ....###..
 )";
 
 constexpr GlyphPicture kThaiGlyphs[] = {
@@ -969,9 +969,9 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         -4),
     // ี
     whole(218, 217, R"(
-        .......#
-        ....##.#
-        ...#..##
+        ......#.
+        ....####
+        ...#..#.
         ..######
     )",
           -4),
@@ -1021,7 +1021,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     own(224, R"(
         .......#
         .......#
-        ......#.
+        .......#
         ......#.
     )",
         -4),
