@@ -1,20 +1,24 @@
 // The Thai half of the font: the consonants and vowels that stand on the line (161-214) and the
 // marks over and under the cell before them (92, 205, 215-228, 235). Every consonant stands on
-// the base line (row 11) with its x-height at row 3, drawn with one-pixel strokes. Most letters
-// are six columns wide (columns 1-6), so that two blank columns part neighbouring letters; the
-// wide ones (ฆ ฌ ฏ ฐ ฑ น ษ ห) use column 0 as well, and a few with three strokes (ข ผ ฝ พ ฟ)
-// use column 7, as does า (columns 2-7), which hangs close to the letter before it. A letter
-// starts, as Thai is written, from a head loop (a 3 by 3 ring), and the place of that head tells
-// look-alikes apart: ค has it high in the bowl, ด and ต at the foot of the left stroke, ล at the
-// foot with a nib above, ว near the top with no left stroke below it, ม at the foot under a
-// bare hook (a head at the top would make it ป). ุ and ู hang from a closed loop.
-// The tall strokes of ป ฝ ฟ ฬ reach up to row 1, the flags of ช ซ ศ ส ฮ to rows 1-2, the tops
-// of โ ใ ไ to row 0 (their stems stand in the middle of the cell on a small foot loop), and only
-// the feet of ญ ฎ ฏ ฐ ฤ go below the base line into rows 12-13.
-// Letters that differ by one stroke share everything else: ถ is ฤ without its foot, ศ is ค and
-// ส is ล with a flag, ป ฝ ฟ are บ ผ พ with a tall stem, ต is ด with a notch in its roof, ภ is
-// ถ with the beak of ก. Upper marks sit on rows -4 to -1; a tone mark after an upper vowel or ำ
-// is raised five rows by the dispatcher and lands on rows -9 to -6.
+// the base line (row 11) with its x-height at row 3, drawn with one-pixel strokes, six or seven
+// columns wide; the wide ones (ฆ ซ ฏ ฐ ฑ น ษ ห) use column 0 as well.
+// A letter is read by its head (the loop the pen starts from) and its joints, so each head sits
+// where the letter has it: at the top left of บ ป ผ ฝ พ ฟ ย ข ช ซ ษ ท ห น ฬ (a 2 by 2 knot or a
+// small ring), at the bottom left of ด ต ถ ภ ฤ ล ม ฆ ญ ณ ฒ ฎ ฏ, inside the bowl of ค ศ (high) and
+// จ ฉ อ ฮ (middle), at the top of the right stem of ง and at the foot of the right stem of ว ร.
+// ม and ฆ leave their loop above the line and only the stem comes down to it; จ and ง meet the
+// stem's foot on a diagonal; ห carries a second head on its right stroke, and ซ a notch between
+// its head and its stem. Round-topped letters (ค ด ถ อ) have a pointed dome, which tells them from
+// the notched roof of ต and ฏ.
+// The tall stems of ป ฝ ฟ reach up to row 1 from a stem that stops at row 4 in บ ผ พ, so that the
+// tall letter differs by three pixels; the tails of ช ซ ศ ส ฮ lean out to the right in rows 1-2,
+// the tops of โ ใ ไ reach row 0, and the feet of ญ ฎ ฏ ฐ ฤ go below the base line into rows
+// 12-13. Letters that differ by one stroke share everything else: ฤ is ถ with a foot, ศ is ค and
+// ส is ล with a tail, ป ฝ ฟ are บ ผ พ with a tall stem.
+// Upper marks sit on rows -4 to -1, over the right half of the letter where a reader looks for
+// them; a tone mark after an upper vowel or ำ is raised five rows by the dispatcher and lands on
+// rows -9 to -6. ั is a small bowl with a rising tail and ้ an open hook; ุ is a hooked stem and ู
+// the same with a foot that turns up to the right.
 #pragma once
 #include "text/font_picture.h"
 
@@ -287,15 +291,15 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        ..##.#.#
+        ..#.#..#
+        .#.#.#.#
         .#..#..#
         .#..#..#
         .#..#..#
         .#..#..#
-        .#..#..#
-        .#..#.##
+        .##.#.##
         .##.##.#
-        .##.##.#
+        .#..##.#
         ........
         ........
     )"),
