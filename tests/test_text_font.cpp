@@ -268,9 +268,9 @@ TEST_F(Font, BaseGlyphsKeepTheCellGeometry) {
 // Letters that a reader tells apart by one feature (where the head sits, a joint, a tail, a stroke)
 // differ by that whole feature. The distance is the number of pixels in one glyph and not the
 // other, taken at the best horizontal shift of up to a column, so that a letter drawn one column
-// over does not count as different. A pair that differs only by a stroke in the two rows above the
-// x-height (a tall stem or a tail: ป ฝ ฟ ศ ส, the notch of ซ's tail) can differ by no more than
-// those two rows.
+// over does not count as different. A pair that differs only by a stroke in the rows above the
+// x-height (a tall stem or a tail: ป ฝ ฟ ศ ส), or ื from ี by its second stub, can differ by no
+// more than that stroke.
 TEST_F(Font, LookAlikesDifferByAWholeStroke) {
   auto distance = [](const Pixels& a, const Pixels& b) {
     int best = 1 << 30;
@@ -294,13 +294,13 @@ TEST_F(Font, LookAlikesDifferByAWholeStroke) {
       {"ม", "บ", 6}, {"ม", "น", 6}, {"น", "แ", 6}, {"ท", "ก", 6}, {"ท", "ห", 6},
       {"ด", "ค", 6}, {"ด", "ต", 4}, {"ด", "ถ", 4}, {"ถ", "ภ", 4}, {"ภ", "ฎ", 4},
       {"ฎ", "ฏ", 4}, {"ข", "ช", 2}, {"ข", "บ", 6}, {"ข", "ย", 6}, {"บ", "ย", 6},
-      {"ซ", "ช", 3}, {"ผ", "พ", 5}, {"ฝ", "ฟ", 5}, {"ฟ", "ฬ", 4}, {"ร", "ธ", 6},
+      {"ซ", "ช", 6}, {"ผ", "พ", 5}, {"ฝ", "ฟ", 5}, {"ฟ", "ฬ", 4}, {"ร", "ธ", 6},
       {"ว", "ร", 6}, {"ว", "ค", 6}, {"ง", "ย", 6}, {"จ", "อ", 6}, {"จ", "ฉ", 3},
       {"อ", "ฮ", 3}, {"ค", "ศ", 2}, {"ล", "ส", 2}, {"ล", "ถ", 6}, {"บ", "ป", 2},
       {"ผ", "ฝ", 2}, {"พ", "ฟ", 2}, {"ถ", "ฤ", 2}, {"ณ", "ญ", 4}, {"ฒ", "ณ", 4},
       {"ฑ", "ท", 6}, {"ษ", "บ", 6}, {"ฯ", "ๆ", 6},
       // marks
-      {"ั", "้", 6}, {"ั", "ิ", 6}, {"ุ", "ู", 6}, {"ิ", "ี", 3}, {"ี", "ื", 3},
+      {"ั", "้", 6}, {"ั", "ิ", 6}, {"ุ", "ู", 6}, {"ิ", "ี", 3}, {"ี", "ื", 2},
       {"ิ", "ึ", 3}, {"๊", "้", 6}, {"่", "์", 6},
       // Latin
       {"0", "@", 10}, {"0", "O", 6}, {"5", "S", 8}, {"1", "i", 8}, {"1", "l", 6},
