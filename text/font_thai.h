@@ -442,7 +442,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     // ป
     whole(185, 184, R"(
         ........
-        ......#.
+        ......##
         ......#.
         .##...#.
         .##...#.
@@ -476,7 +476,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     // ฝ
     whole(187, 186, R"(
         ........
-        .......#
+        ......##
         .......#
         .###...#
         .#.#...#
