@@ -4,7 +4,8 @@
 #pragma once
 #include "text/font_picture.h"
 
-// The accents of the Latin extras, placed over a small letter at row 2 and over a capital at row -1.
+// The accents of the Latin extras, placed over a small letter at row 2 and over a capital at row
+// -1.
 constexpr const char* kDiaeresis = R"(
     .##..##.
     .##..##.
