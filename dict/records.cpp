@@ -177,16 +177,6 @@ void decode_record(const uint8_t* bytes, IndexRecord& record) {
   decode_field(bytes, kHeadwordCapacity, record.headword);
 }
 
-void copy_dict_record(const uint8_t* source, uint8_t* target) {
-  copy_field(source + kHeadwordOffset, kHeadwordCapacity, target + kHeadwordOffset);
-  copy_field(source + kShortTextOffset, kShortTextCapacity, target + kShortTextOffset);
-  copy_field(source + kLongTextOffset, kLongTextCapacity, target + kLongTextOffset);
-}
-
-void copy_index_record(const uint8_t* source, uint8_t* target) {
-  copy_field(source, kHeadwordCapacity, target);
-}
-
 void index_of_dict_record(const uint8_t* source, uint8_t* target) {
   copy_field(source + kHeadwordOffset, kHeadwordCapacity, target);
 }
@@ -230,8 +220,10 @@ void mend_pair(const std::string& data_file_name, const std::string& index_file_
     file_close(data_probe);
     if (index_in_step(data_file_name, index_file_name)) return;
   }
-  rebuild_file(data_file_name, kDictRecordSize, -1, "TEMP.DTA", index_file_name, kIndexRecordSize,
-               index_of_dict_record);
+  RebuildFailure failure;
+  if (!rebuild_file(data_file_name, kDictRecordSize, -1, "TEMP.DTA", index_file_name,
+                    kIndexRecordSize, index_of_dict_record, failure))
+    rebuild_failed(failure);
   last_pair_mend.index_rebuilt = true;
 }
 
@@ -374,36 +366,194 @@ void rename_file(RecordFile& file, const std::string& new_name) {
   file.name = new_name;
 }
 
-void rebuild_file(const std::string& source_name, int source_record_size, int32_t skip,
-                  const std::string& temp_name, const std::string& target_name,
-                  int target_record_size, RecordConverter convert) {
-  RecordStream source;
-  if (!open_stream(source, source_name, source_record_size)) io_check_failed("open", source_name);
-  // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
-  // only ever replaced by a temporary file that is complete and on the disk.
-  if (file_exists(temp_name) && !file_remove(temp_name)) io_check_failed("erase", temp_name);
-  const int target = file_create(temp_name, true);
-  if (target < 0) io_check_failed("create", temp_name);
+std::string folder_of_path(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+namespace {
+
+// Bytes a deletion copies in the kernel between two refreshes of the window.
+constexpr int64_t kCopyChunkBytes = int64_t{16} << 20;
+
+// The unchanged records of a deletion, copied as they stand: every record but `skip`.
+bool copy_records_but(const RecordStream& source, int32_t skip, int target, RebuildFailure& failure,
+                      const std::string& source_name, const std::string& temp_name) {
+  const int64_t size = source.record_size;
+  const int64_t end = static_cast<int64_t>(source.count) * size;
+  const int64_t cut = skip >= 0 && skip < source.count ? static_cast<int64_t>(skip) * size : end;
+  const int64_t runs[2][2] = {{0, cut}, {std::min(cut + size, end), end}};
+  int64_t written = 0;
+  for (const auto& run : runs) {
+    for (int64_t at = run[0]; at < run[1];) {
+      const int64_t bytes = std::min(kCopyChunkBytes, run[1] - at);
+      int64_t copied = 0;
+      if (!file_copy_at(source.descriptor, at, target, written, bytes, copied)) {
+        failure = {"write", temp_name, errno, 0, false};
+        return false;
+      }
+      if (copied != bytes) {
+        failure = {"read", source_name, 0, 0, true};
+        return false;
+      }
+      at += bytes;
+      written += bytes;
+      platform_refresh();
+    }
+  }
+  return true;
+}
+
+bool convert_records_but(RecordStream& source, int32_t skip, int target, int target_record_size,
+                         RecordConverter convert, RebuildFailure& failure,
+                         const std::string& source_name, const std::string& temp_name) {
   std::vector<uint8_t> out(static_cast<size_t>(kRecordsPerCopyChunk) * target_record_size);
   int64_t written = 0;
   int32_t record_number = 0;
   for (;;) {
-    const int32_t records = stream_next(source, source_name);
-    if (records == 0) break;
+    const int32_t records = std::min(kRecordsPerCopyChunk, source.count - source.next);
+    if (records <= 0) return true;
+    const size_t bytes = static_cast<size_t>(records) * static_cast<size_t>(source.record_size);
+    source.bytes.resize(bytes);
+    size_t got = 0;
+    if (!file_read_at(source.descriptor, source.bytes.data(), bytes,
+                      static_cast<int64_t>(source.next) * source.record_size, got)) {
+      failure = {"read", source_name, errno, 0, false};
+      return false;
+    }
+    if (got != bytes) {
+      failure = {"read", source_name, 0, 0, true};
+      return false;
+    }
+    source.next += records;
     size_t out_bytes = 0;
     for (int32_t r = 0; r < records; ++r, ++record_number) {
       if (record_number == skip) continue;
-      convert(source.bytes.data() + static_cast<size_t>(r) * source_record_size,
+      convert(source.bytes.data() + static_cast<size_t>(r) * source.record_size,
               out.data() + out_bytes);
       out_bytes += static_cast<size_t>(target_record_size);
     }
-    if (!file_write_at(target, out.data(), out_bytes, written)) io_check_failed("write", temp_name);
+    if (!file_write_at(target, out.data(), out_bytes, written)) {
+      failure = {"write", temp_name, errno, 0, false};
+      return false;
+    }
     written += static_cast<int64_t>(out_bytes);
     platform_refresh();
   }
+}
+
+}  // namespace
+
+bool write_new_file(const std::string& source_name, int source_record_size, int32_t skip,
+                    const std::string& temp_name, const std::string& target_name,
+                    int target_record_size, RecordConverter convert, NewFile& made,
+                    RebuildFailure& failure) {
+  failure = RebuildFailure{};
+  made = NewFile{};
+  // The new file is made beside the file that the target's links lead to and renamed over it,
+  // so that a linked file stays linked and the rename never crosses file systems.
+  if (!file_link_target(target_name, made.target_path)) {
+    if (file_refusal() != FileKind::kMissing) {
+      failure = {"open", target_name, errno, 0, false};
+      return false;
+    }
+    made.target_path = file_disk_name(target_name);
+  }
+  made.temp_path = folder_of_path(made.target_path) + temp_name;
+  made.target_name = target_name;
+  RecordStream source;
+  if (!open_stream(source, source_name, source_record_size)) {
+    failure = {"open", source_name, errno, 0, false};
+    return false;
+  }
+  const bool skips = skip >= 0 && skip < source.count;
+  const int64_t needed = static_cast<int64_t>(source.count - (skips ? 1 : 0)) * target_record_size;
+  const auto give_up = [&](int descriptor) {
+    // The temporary file goes before the error is told, so that it keeps no room on the disk.
+    const int saved = errno;
+    if (descriptor >= 0) file_close(descriptor);
+    file_remove(made.temp_path);
+    close_stream(source, source_name);
+    errno = saved;
+    failure.bytes_needed = needed;
+    return false;
+  };
+  // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
+  // only ever replaced by a temporary file that is complete and on the disk.
+  if (file_exists(made.temp_path) && !file_remove(made.temp_path)) {
+    failure = {"erase", made.temp_path, errno, needed, false};
+    close_stream(source, source_name);
+    return false;
+  }
+  const int target = file_create(made.temp_path, true);
+  if (target < 0) {
+    failure = {"create", made.temp_path, errno, needed, false};
+    close_stream(source, source_name);
+    return false;
+  }
+  const bool copied =
+      convert == nullptr
+          ? copy_records_but(source, skip, target, failure, source_name, made.temp_path)
+          : convert_records_but(source, skip, target, target_record_size, convert, failure,
+                                source_name, made.temp_path);
+  if (!copied) return give_up(target);
+  if (!file_sync(target)) {
+    failure = {"write", made.temp_path, errno, needed, false};
+    return give_up(target);
+  }
+  if (!file_close(target)) {
+    failure = {"close", made.temp_path, errno, needed, false};
+    return give_up(-1);
+  }
   close_stream(source, source_name);
-  if (!file_sync(target)) io_check_failed("write", temp_name);
-  if (!file_close(target)) io_check_failed("close", temp_name);
-  if (!file_replace(temp_name, target_name)) io_check_failed("rename", temp_name);
-  if (!file_sync_directory_of(target_name)) io_check_failed("rename", target_name);
+  return true;
+}
+
+bool put_new_file(const NewFile& made, RebuildFailure& failure) {
+  // The file replaced is closed for the last time off the caller's path: freeing a large file
+  // (its pages and blocks) takes as long as a good part of the copy.
+  const int old_file = file_open_read(made.target_path);
+  if (!file_replace(made.temp_path, made.target_path)) {
+    failure = {"rename", made.temp_path, errno, 0, false};
+    const int saved = errno;
+    if (old_file >= 0) file_close(old_file);
+    file_remove(made.temp_path);
+    errno = saved;
+    return false;
+  }
+  if (old_file >= 0) file_release_later(old_file);
+  return true;
+}
+
+bool sync_folder_of(const NewFile& made, RebuildFailure& failure) {
+  if (file_sync_directory_of(made.target_path)) return true;
+  failure = {"rename", made.target_name, errno, 0, false};
+  return false;
+}
+
+void remove_new_file(const NewFile& made) {
+  const int saved = errno;
+  file_remove(made.temp_path);
+  errno = saved;
+}
+
+bool rebuild_file(const std::string& source_name, int source_record_size, int32_t skip,
+                  const std::string& temp_name, const std::string& target_name,
+                  int target_record_size, RecordConverter convert, RebuildFailure& failure) {
+  NewFile made;
+  bool written = write_new_file(source_name, source_record_size, skip, temp_name, target_name,
+                                target_record_size, convert, made, failure);
+  if (!written && failure.host_errno == ENOSPC) {
+    // The room of a file replaced just before may not be free yet.
+    file_wait_for_releases();
+    written = write_new_file(source_name, source_record_size, skip, temp_name, target_name,
+                             target_record_size, convert, made, failure);
+  }
+  return written && put_new_file(made, failure) && sync_folder_of(made, failure);
+}
+
+void rebuild_failed(const RebuildFailure& failure) {
+  if (failure.read_past_end) fail_with(kErrorReadPastEnd, failure.what, failure.name);
+  errno = failure.host_errno;
+  io_check_failed(failure.what, failure.name);
 }

@@ -2,13 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -334,6 +339,73 @@ bool file_write_at(int descriptor, const void* buffer, size_t bytes, int64_t off
   return true;
 }
 
+namespace {
+
+// The copy itself: in the kernel, or by reads and writes where the host cannot copy between
+// these two files (another file system on an older kernel, a file system without support).
+bool copy_range(int from, int64_t from_offset, int to, int64_t to_offset, int64_t bytes,
+                int64_t& copied) {
+  copied = 0;
+  bool in_kernel = true;
+  std::vector<uint8_t> block;
+  while (copied < bytes) {
+    const auto want = static_cast<size_t>(std::min<int64_t>(bytes - copied, 1 << 30));
+    if (in_kernel) {
+      off64_t in_at = from_offset + copied;
+      off64_t out_at = to_offset + copied;
+      const ssize_t n = ::copy_file_range(from, &in_at, to, &out_at, want, 0);
+      if (n > 0) {
+        copied += n;
+        continue;
+      }
+      if (n == 0) return true;  // the end of the source
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+          errno != EPERM)
+        return failed();
+      in_kernel = false;
+    }
+    block.resize(std::min<size_t>(want, 1 << 20));
+    const ssize_t got = ::pread(from, block.data(), block.size(), from_offset + copied);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return failed();
+    if (got == 0) return true;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t n = ::pwrite(to, block.data() + done, static_cast<size_t>(got - done),
+                                 to_offset + copied + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = ENOSPC;
+        return failed();
+      }
+      done += n;
+    }
+    copied += got;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool file_copy_at(int from, int64_t from_offset, int to, int64_t to_offset, int64_t bytes,
+                  int64_t& copied) {
+  copied = 0;
+  last_refusal = FileKind::kRegular;
+  if (crash_due()) {
+    // A crash in the middle of a copy: half of it reaches the file.
+    copy_range(from, from_offset, to, to_offset, bytes / 2, copied);
+    crash_now();
+  }
+  if (faults.failing_times > 0 &&
+      (faults.failing_op == FileOp::kAny || faults.failing_op == FileOp::kWrite)) {
+    --faults.failing_times;
+    errno = faults.failing_errno;
+    report_host_file_error(errno);
+    return false;
+  }
+  return copy_range(from, from_offset, to, to_offset, bytes, copied);
+}
+
 bool file_length(int descriptor, int64_t& length) {
   length = 0;
   if (injected_failure(FileOp::kLength)) return false;
@@ -406,6 +478,37 @@ bool file_rename_new(const std::string& from, const std::string& to) {
   // A file system without RENAME_NOREPLACE: a hard link fails on an existing name just as well.
   if (::link(from_name.c_str(), to_name.c_str()) != 0) return failed();
   return ::unlink(from_name.c_str()) == 0 || failed();
+}
+
+namespace {
+
+std::atomic<int> pending_releases{0};
+
+void* release_descriptor(void* descriptor) {
+  ::close(static_cast<int>(reinterpret_cast<intptr_t>(descriptor)));
+  --pending_releases;
+  return nullptr;
+}
+
+}  // namespace
+
+void file_release_later(int descriptor) {
+  ++pending_releases;
+  pthread_t thread{};
+  pthread_attr_t detached{};
+  pthread_attr_init(&detached);
+  pthread_attr_setdetachstate(&detached, PTHREAD_CREATE_DETACHED);
+  void* argument = reinterpret_cast<void*>(static_cast<intptr_t>(descriptor));
+  if (pthread_create(&thread, &detached, release_descriptor, argument) != 0)
+    release_descriptor(argument);
+  pthread_attr_destroy(&detached);
+}
+
+void file_wait_for_releases() {
+  while (pending_releases.load() > 0) {
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 bool file_sync_directory_of(const std::string& name) {
