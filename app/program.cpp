@@ -1,12 +1,15 @@
 #include "app/program.h"
 
-#include <unistd.h>
+#include <cinttypes>
+#include <cstdio>
 
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/main_menu.h"
 #include "platform/backend.h"
+#include "platform/file_io.h"
 #include "platform/graphics.h"
+#include "platform/runtime_error.h"
 #include "platform/services.h"
 #include "services/error_prompt.h"
 #include "services/logo.h"
@@ -55,10 +58,6 @@ constexpr Dialog kKeptAsideBox = {
     .colour_after = 15,
 };
 
-bool file_exists(const std::string& name) {
-  return access(name.c_str(), F_OK) == 0;
-}
-
 // The pair did not open. Only a pair of which neither file exists is created empty: a lone
 // existing file still holds the user's entries and is never truncated.
 void create_missing_pair(FilePair& pair) {
@@ -72,6 +71,22 @@ void create_missing_pair(FilePair& pair) {
     create_file(pair.index, kIndexRecordSize);
     close_file(pair.index);
   }
+}
+
+// The pair cannot be used as it stands: told in one line naming the file, before the screen
+// opens, and the program ends with nothing changed.
+[[noreturn]] void refuse_pair() {
+  if (last_pair_mend.no_room) {
+    std::fprintf(stderr,
+                 "bilex: no room on the disk to rebuild %s: it needs %" PRId64
+                 " bytes free beside it; nothing was changed\n",
+                 last_pair_mend.room_name.c_str(), last_pair_mend.room_needed);
+    platform_exit(kErrorDiskFull);
+  }
+  const FileKind kind = last_pair_mend.refused_kind;
+  std::fprintf(stderr, "bilex: %s is %s, not a dictionary file; nothing was changed\n",
+               last_pair_mend.refused_name.c_str(), file_kind_text(kind));
+  platform_exit(kind == FileKind::kDanglingLink ? kErrorFileNotFound : kErrorAccessDenied);
 }
 
 [[noreturn]] void shut_down() {
@@ -98,7 +113,10 @@ void start_up() {
   // Ctrl-Break: the host delivers no break to the program, so there is nothing to switch off.
   page_tracker = 1;
   bind_pair(current_pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
-  if (!pair_opens(current_pair)) create_missing_pair(current_pair);
+  if (!pair_opens(current_pair)) {
+    if (last_pair_mend.no_room || last_pair_mend.refused_kind != FileKind::kRegular) refuse_pair();
+    create_missing_pair(current_pair);
+  }
 
   clear_text_screen();
   gfx_open();

@@ -114,31 +114,84 @@ bool same_headword(const uint8_t* dict_record, const uint8_t* index_record) {
 }
 
 // Whether the index file holds exactly the headwords of the data file's whole records.
-bool index_in_step(const std::string& data_name, const std::string& index_name) {
+// How the index file stands against the data file's whole records.
+struct IndexStep {
+  int32_t data_records = 0;
+  int32_t index_records = 0;  // whole records
+  int64_t index_bytes = 0;
+  int32_t matching = 0;  // leading index records whose headword is their data record's
+};
+
+IndexStep compare_index(const std::string& data_name, const std::string& index_name) {
   RecordStream data;
   RecordStream index;
   if (!open_stream(data, data_name, kDictRecordSize)) io_check_failed("open", data_name);
   if (!open_stream(index, index_name, kIndexRecordSize)) io_check_failed("open", index_name);
-  int64_t index_length = 0;
-  if (!file_length(index.descriptor, index_length)) io_check_failed("open", index_name);
-  bool in_step = index_length == static_cast<int64_t>(data.count) * kIndexRecordSize;
-  while (in_step) {
-    const int32_t records = stream_next(data, data_name);
-    if (records == 0) break;
-    if (stream_next(index, index_name) != records) {
-      in_step = false;
-      break;
+  IndexStep step;
+  step.data_records = data.count;
+  step.index_records = index.count;
+  if (!file_length(index.descriptor, step.index_bytes)) io_check_failed("open", index_name);
+  for (bool going = true; going;) {
+    const int32_t data_records = stream_next(data, data_name);
+    const int32_t index_records = stream_next(index, index_name);
+    const int32_t records = std::min(data_records, index_records);
+    for (int32_t r = 0; r < records && going; ++r) {
+      going = same_headword(data.bytes.data() + r * kDictRecordSize,
+                            index.bytes.data() + r * kIndexRecordSize);
+      if (going) ++step.matching;
     }
-    for (int32_t r = 0; r < records && in_step; ++r)
-      in_step = same_headword(data.bytes.data() + r * kDictRecordSize,
-                              index.bytes.data() + r * kIndexRecordSize);
+    going = going && records > 0 && data_records == index_records;
   }
   close_stream(data, data_name);
   close_stream(index, index_name);
-  return in_step;
+  return step;
 }
 
-void keep_index_aside(const std::string& index_name, const std::string& data_name) {
+bool in_step(const IndexStep& step) {
+  return step.index_bytes == static_cast<int64_t>(step.data_records) * kIndexRecordSize &&
+         step.matching == step.data_records;
+}
+
+// An index that is a true beginning of the data file's (an add stopped between its two writes,
+// or a disk that filled up there) is completed in place: its records are all right, and the
+// few it lacks need only their own room on a full disk. Stopped at any moment, what is written
+// is a longer beginning, completed the same way next time.
+bool index_completed_in_place(const std::string& data_name, const std::string& index_name,
+                              const IndexStep& step) {
+  if (step.matching != step.index_records ||
+      step.index_bytes >= static_cast<int64_t>(step.data_records) * kIndexRecordSize)
+    return false;
+  const int data = file_open_read(data_name);
+  if (data < 0) io_check_failed("open", data_name);
+  const int index = file_open(index_name);
+  if (index < 0) io_check_failed("open", index_name);
+  bool done = true;
+  std::vector<uint8_t> in(static_cast<size_t>(kRecordsPerCopyChunk) * kDictRecordSize);
+  std::vector<uint8_t> out(static_cast<size_t>(kRecordsPerCopyChunk) * kIndexRecordSize);
+  for (int32_t first = step.matching; first < step.data_records && done;) {
+    const int32_t records = std::min(kRecordsPerCopyChunk, step.data_records - first);
+    const size_t bytes = static_cast<size_t>(records) * kDictRecordSize;
+    size_t got = 0;
+    if (!file_read_at(data, in.data(), bytes, static_cast<int64_t>(first) * kDictRecordSize, got))
+      io_check_failed("read", data_name);
+    if (got != bytes) fail_with(kErrorReadPastEnd, "read", data_name);
+    for (int32_t r = 0; r < records; ++r)
+      index_of_dict_record(in.data() + static_cast<size_t>(r) * kDictRecordSize,
+                           out.data() + static_cast<size_t>(r) * kIndexRecordSize);
+    done = file_write_at(index, out.data(), static_cast<size_t>(records) * kIndexRecordSize,
+                         static_cast<int64_t>(first) * kIndexRecordSize);
+    first += records;
+  }
+  done = done && file_sync(index);
+  const int saved = errno;
+  file_close(index);
+  file_close(data);
+  errno = saved;
+  return done;
+}
+
+void keep_index_aside(const std::string& index_name, const std::string& data_name,
+                      const char* why) {
   std::string aside = index_name + ".orphan";
   for (int n = 1; !file_rename_new(index_name, aside); ++n) {
     if (errno != EEXIST || n > 999) io_check_failed("rename", index_name);
@@ -147,7 +200,7 @@ void keep_index_aside(const std::string& index_name, const std::string& data_nam
   file_sync_directory_of(aside);
   last_pair_mend.index_kept_aside = true;
   last_pair_mend.kept_aside_name = aside;
-  std::fprintf(stderr, "bilex: %s has no data file %s; it was kept as %s\n", index_name.c_str(),
+  std::fprintf(stderr, "bilex: %s %s %s; it was kept as %s\n", index_name.c_str(), why,
                data_name.c_str(), aside.c_str());
 }
 
@@ -200,35 +253,90 @@ void bind_pair(FilePair& pair, const std::string& data_file_name,
   pair.index.record_size = kIndexRecordSize;
 }
 
-void mend_pair(const std::string& data_file_name, const std::string& index_file_name) {
+namespace {
+
+// A name of the pair that is there but is no regular file is never read, written or replaced.
+bool refuse_if_not_a_file(const std::string& name) {
+  const FileKind kind = file_kind(name);
+  if (kind == FileKind::kRegular || kind == FileKind::kMissing) return false;
+  last_pair_mend.refused_kind = kind;
+  last_pair_mend.refused_name = file_disk_name(name);
+  return true;
+}
+
+// The temporary files of a rebuild that a run left behind beside the file it was rebuilding:
+// they hold nothing that the pair lacks, but their room on the disk.
+void remove_stale_temporary_files(const std::string& name) {
+  std::string target;
+  if (!file_link_target(name, target)) return;
+  for (const char* temp : {"TEMP.NME", "TEMP.DTA"}) {
+    const std::string path = folder_of_path(target) + temp;
+    if (file_kind(path) == FileKind::kRegular && !file_is_link(path)) file_remove(path);
+  }
+}
+
+int64_t file_bytes(const std::string& name) {
+  const int descriptor = file_open_read(name);
+  if (descriptor < 0) io_check_failed("open", name);
+  int64_t length = 0;
+  if (!file_length(descriptor, length)) io_check_failed("open", name);
+  file_close(descriptor);
+  return length;
+}
+
+bool no_room(int host_errno) {
+  return host_errno == ENOSPC || host_errno == EDQUOT;
+}
+
+}  // namespace
+
+bool mend_pair(const std::string& data_file_name, const std::string& index_file_name) {
   last_pair_mend = PairMend{};
+  if (refuse_if_not_a_file(data_file_name) || refuse_if_not_a_file(index_file_name)) return false;
+  remove_stale_temporary_files(data_file_name);
+  remove_stale_temporary_files(index_file_name);
   const bool data_exists = file_exists(data_file_name);
   const bool index_exists = file_exists(index_file_name);
   if (!data_exists) {
     // The index holds only headwords; emptying it would lose nothing the data file has, but it
     // may be all that is left of a dictionary, so it is kept for the user.
-    if (index_exists) keep_index_aside(index_file_name, data_file_name);
-    return;
+    if (index_exists) keep_index_aside(index_file_name, data_file_name, "has no data file");
+    return true;
   }
   if (index_exists) {
     // A pair that cannot be read is left for pair_opens to refuse.
     const int probe = file_open_read(index_file_name);
-    if (probe < 0) return;
+    if (probe < 0) return true;
     file_close(probe);
     const int data_probe = file_open_read(data_file_name);
-    if (data_probe < 0) return;
+    if (data_probe < 0) return true;
     file_close(data_probe);
-    if (index_in_step(data_file_name, index_file_name)) return;
+    const IndexStep step = compare_index(data_file_name, index_file_name);
+    if (in_step(step)) return true;
+    if (index_completed_in_place(data_file_name, index_file_name, step)) {
+      last_pair_mend.index_rebuilt = true;
+      return true;
+    }
+    // A failed completion leaves the index a beginning still; the rebuild below replaces it.
+    // The same for a data file without a single entry: its index is kept, not emptied.
+    if (file_bytes(data_file_name) < kDictRecordSize && file_bytes(index_file_name) > 0)
+      keep_index_aside(index_file_name, data_file_name, "has no entries in its data file");
   }
   RebuildFailure failure;
   if (!rebuild_file(data_file_name, kDictRecordSize, -1, "TEMP.DTA", index_file_name,
-                    kIndexRecordSize, index_of_dict_record, failure))
-    rebuild_failed(failure);
-  last_pair_mend.index_rebuilt = true;
+                    kIndexRecordSize, index_of_dict_record, failure)) {
+    if (!no_room(failure.host_errno)) rebuild_failed(failure);
+    last_pair_mend.no_room = true;
+    last_pair_mend.room_name = file_disk_name(index_file_name);
+    last_pair_mend.room_needed = failure.bytes_needed;
+    return false;
+  }
+  last_pair_mend.index_rebuilt = !last_pair_mend.index_kept_aside;
+  return true;
 }
 
 bool pair_opens(FilePair& pair) {
-  mend_pair(pair.data.name, pair.index.name);
+  if (!mend_pair(pair.data.name, pair.index.name)) return false;
   const int data = file_open(pair.data.name);
   if (data < 0) return false;
   const int index = file_open(pair.index.name);
