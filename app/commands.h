@@ -10,7 +10,6 @@ void look_up_command(FilePair& pair);
 void browse_entries(FilePair& pair);
 void add_words_command(FilePair& pair);
 void choose_dictionary(FilePair& pair);
-void show_help();
 
 // The entry window's operations, shared by the look-up, add and browse screens.
 constexpr int32_t kNoRecordNumber = -1;

@@ -3,12 +3,12 @@
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/disk_checks.h"
+#include "app/print_card.h"
 #include "dict/lookup.h"
 #include "text/utf8.h"
 #include "ui/dialog.h"
 #include "ui/input_text.h"
 #include "ui/keys.h"
-#include "ui/printer_check.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -87,8 +87,7 @@ void show_matches(const ScriptText& word, FilePair& pair) {
     } else if (last_key == '1') {
       edit_shown_entry(record, index_record, pair);
     } else if (last_key == kCtrlP) {
-      // The card itself is printed by the browse screen's printing, still to come.
-      check_printer_ready(1);
+      print_after_check(record);
     }
   }
   close_file(index_file);

@@ -1,10 +1,13 @@
 #include "app/program.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/commands.h"
+#include "app/dictionary_pair.h"
 #include "app/main_menu.h"
 #include "platform/backend.h"
 #include "platform/file_io.h"
@@ -12,6 +15,7 @@
 #include "platform/runtime_error.h"
 #include "platform/services.h"
 #include "services/error_prompt.h"
+#include "services/help_viewer.h"
 #include "services/logo.h"
 #include "services/music.h"
 #include "text/utf8.h"
@@ -28,12 +32,6 @@ static_assert(counted_cells(kLogoErrorA) == 22);
 static_assert(counted_cells(kLogoErrorB) == 30);
 static_assert(counted_cells(kLogoErrorC) == 13);
 
-// Told once at start-up when an index file without its data file was put aside, so that the
-// user knows where those headwords went.
-constexpr ScriptText kKeptAsideA = utf8_text("พบแฟ้มดัชนีที่ไม่มีแฟ้มข้อมูลคู่กัน");
-constexpr ScriptText kKeptAsideB = utf8_text("จึงเก็บแยกไว้เป็น ");
-constexpr ScriptText kKeptAsideC = utf8_text(" ทำงานต่อ");
-
 constexpr Dialog kLogoErrorBox = {
     .beeps = 1,
     .panel = {168, 88, 472, 215},
@@ -45,32 +43,11 @@ constexpr Dialog kLogoErrorBox = {
     .answers = {{{kEnter}}},
 };
 
-// The second line is followed by the name the index file was kept under.
-constexpr Dialog kKeptAsideBox = {
-    .beeps = 1,
-    .panel = {168, 112, 472, 255},
-    .bands = {7, 15, 0, 6},
-    .lines = {{{kCentred, 135, 14, kKeptAsideA},
-               {kCentred, 155, 14, kKeptAsideB},
-               {298, 195, 11, kKeptAsideC}}},
-    .caps = {{{{245, 191, 295, 215}, text_of_bytes("Enter"), 6, 0}}},
-    .answers = {{{kEnter}}},
-    .colour_after = 15,
-};
-
-// The pair did not open. Only a pair of which neither file exists is created empty: a lone
-// existing file still holds the user's entries and is never truncated.
-void create_missing_pair(FilePair& pair) {
-  const bool data_exists = file_exists(pair.data.name);
-  const bool index_exists = file_exists(pair.index.name);
-  if (!data_exists) {
-    create_file(pair.data, kDictRecordSize);
-    close_file(pair.data);
-  }
-  if (!index_exists) {
-    create_file(pair.index, kIndexRecordSize);
-    close_file(pair.index);
-  }
+[[noreturn]] void shut_down() {
+  entry_template.clear();
+  entry_template.shrink_to_fit();
+  gfx_close();
+  platform_exit(0);
 }
 
 // The pair cannot be used as it stands: told in one line naming the file, before the screen
@@ -89,22 +66,9 @@ void create_missing_pair(FilePair& pair) {
   platform_exit(kind == FileKind::kDanglingLink ? kErrorFileNotFound : kErrorAccessDenied);
 }
 
-[[noreturn]] void shut_down() {
-  entry_template.clear();
-  entry_template.shrink_to_fit();
-  gfx_close();
-  platform_exit(0);
-}
-
 [[noreturn]] void show_logo_error() {
   run_dialog(kLogoErrorBox);
   shut_down();
-}
-
-void tell_index_kept_aside() {
-  Dialog box = kKeptAsideBox;
-  append_text(box.lines[1].text, text_of_bytes(last_pair_mend.kept_aside_name));
-  run_dialog(box);
 }
 
 void start_up() {
@@ -113,9 +77,13 @@ void start_up() {
   // Ctrl-Break: the host delivers no break to the program, so there is nothing to switch off.
   page_tracker = 1;
   bind_pair(current_pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
+  // A failing creation ends the program with the run-time error report: there is no dictionary
+  // to work on.
+  std::string failed_name;
   if (!pair_opens(current_pair)) {
     if (last_pair_mend.no_room || last_pair_mend.refused_kind != FileKind::kRegular) refuse_pair();
-    create_missing_pair(current_pair);
+    if (!create_missing_files(current_pair, failed_name))
+      run_time_error(runtime_error_for_errno(errno), "create", failed_name);
   }
 
   clear_text_screen();
@@ -142,7 +110,7 @@ void start_up() {
   draw_logo(145, 85, data_file_path("LOGO.PIC"), 14);
   gfx_show_page(0);
   play_tune(6);
-  if (last_pair_mend.index_kept_aside) tell_index_kept_aside();
+  tell_if_index_kept_aside(last_pair_mend);
   menu_selection = 1;
 }
 

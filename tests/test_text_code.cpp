@@ -87,11 +87,10 @@ TEST(TextCode, MarkOrderAndTheDoubleMarkAreConvertedBothWays) {
   EXPECT_EQ(to_utf8(codes({183, 207, 225})), "น้ำ");
   EXPECT_EQ(from_utf8("ค่ำ"), codes({163, 207, 224}));
   EXPECT_EQ(to_utf8(codes({163, 207, 224})), "ค่ำ");
-  // ั้ is one code; 221 225, which draws the same, is written with a grapheme joiner between
-  // (it looks the same), so that it reads back as the two codes it was.
+  // ั้ is one code; 221 225, which draws the same, is written as it and reads back as 235.
   EXPECT_EQ(from_utf8("ตั้ง"), codes({179, 235, 165}));
   EXPECT_EQ(to_utf8(codes({179, 235, 165})), "ตั้ง");
-  EXPECT_EQ(to_utf8(codes({179, 221, 225, 165})), "ตั\u034F้ง");
+  EXPECT_EQ(to_utf8(codes({179, 221, 225, 165})), "ตั้ง");
   // ำ with no tone mark and a tone mark with no ำ stay as they are.
   EXPECT_EQ(from_utf8("คำ ที่"), codes({163, 207, 32, 181, 218, 224}));
   // The script space is not the ordinary space.
@@ -106,16 +105,16 @@ TEST(TextCode, TrickySequencesReadBackAsTheyWere) {
     const char* utf8;
   };
   const Case cases[] = {
-      {codes({221, 207, 225}), "\u0E31\u034F\u0E49\u0E33"},  // the tone mark would join ั
+      {codes({221, 207, 225}), "\u0E31\u0E33\u0E49"},  // ้ before ำ would join ั: kept after
       {codes({221, 207, 224}), "\u0E31\u0E48\u0E33"},        // no join with ่: as it stands
-      {codes({221, 225}), "\u0E31\u034F\u0E49"},
       {codes({235, 207}), "\u0E31\u0E49\u0E33"},       // ั้ is read whole first
       {codes({225, 207}), "\u0E49\u034F\u0E33"},       // a tone mark alone before ำ alone
       {codes({228, 207, 228}), "\u0E4C\u0E4C\u0E33"},  // a mark, then ำ with its mark
       {codes({207, 207, 225}), "\u0E33\u0E49\u0E33"},
       {codes({221, 235}), "\u0E31\u0E31\u0E49"},
-      {codes({221, 5, 225}), "\u0E31\u034F\u0E49"},  // a code without a character is left out
-      {codes({183, 221, 207, 225, 221, 225}), "\u0E19\u0E31\u034F\u0E49\u0E33\u0E31\u034F\u0E49"},
+      {codes({221, 207, 225, 207}), "\u0E31\u0E33\u0E49\u034F\u0E33"},
+      {codes({221, 5, 207, 225}), "\u0E31\u0E33\u0E49"},  // a code without a character is left out
+      {codes({183, 221, 207, 225, 221, 235}), "\u0E19\u0E31\u0E33\u0E49\u0E31\u0E31\u0E49"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
@@ -132,16 +131,23 @@ TEST(TextCode, TrickySequencesReadBackAsTheyWere) {
   EXPECT_EQ(from_utf8("a\u034Fb\u0E48\u034F\u0E33"), codes({'a', 'b', 224, 207}));
 }
 
-// Codes to UTF-8 and back is the identity for every text of codes that have characters: all
-// texts of two codes, all of three and four over the codes that meet in joins, and random ones.
+// Codes to UTF-8 and back is the identity for every text of codes that have characters, but for
+// 221 225, which draws as ั้ and becomes 235: all texts of two codes, all of three and four over
+// the codes that meet in joins, and random ones.
 TEST(TextCode, EveryTextOfCodesReadsBackAsItWas) {
   std::vector<uint8_t> alphabet;
   for (int c = 0; c < 256; ++c)
     if (unicode_of_code(static_cast<uint8_t>(c)) != 0 || c == 235)
       alphabet.push_back(static_cast<uint8_t>(c));
   auto round_trips = [](const ScriptText& text) {
+    ScriptText expected;
+    for (int i = 0; i < text.length; ++i) {
+      const bool pair = text.codes[i] == 221 && i + 1 < text.length && text.codes[i + 1] == 225;
+      append_code(expected, pair ? 235 : text.codes[i]);
+      if (pair) ++i;
+    }
     int bad = -1;
-    return from_utf8(to_utf8(text), &bad) == text && bad == 0;
+    return from_utf8(to_utf8(text), &bad) == expected && bad == 0;
   };
   int failures = 0;
   auto check = [&](const ScriptText& text) {

@@ -39,11 +39,17 @@ std::string to_utf8(const ScriptText& text) {
     } else {
       continue;
     }
-    const bool would_join = (lone == kMaiHanAkat && written[0] == kMaiTho) ||
-                            (is_tone_scalar(lone) && written[0] == kSaraAm);
-    if (would_join) append_utf8(out, kGraphemeJoiner);
+    // After a lone ั, a tone mark written before its ำ would read back as ั้ (235): there the
+    // mark stays after the ำ, as the program keeps it, which reads back as the same codes.
+    if (lone == kMaiHanAkat && count == 2 && written[0] == kMaiTho && written[1] == kSaraAm) {
+      written[0] = kSaraAm;
+      written[1] = kMaiTho;
+    }
+    // A tone mark alone before a ำ alone would read back in the other order.
+    if (is_tone_scalar(lone) && written[0] == kSaraAm) append_utf8(out, kGraphemeJoiner);
     for (int k = 0; k < count; ++k) append_utf8(out, written[k]);
-    lone = count == 1 ? written[0] : 0;
+    const bool read_alone = count == 1 || written[0] == kSaraAm;
+    lone = read_alone ? written[count - 1] : 0;
   }
   return out;
 }

@@ -50,12 +50,12 @@ constexpr bool is_tone_or_thanthakhat(uint8_t code) {
 }
 
 // The joins of the conversion. Unicode writes a tone mark before SARA AM (น้ำ: U+0E19 U+0E49
-// U+0E33), the program after it (183 207 225); and U+0E31 U+0E49 is the one code 235. Where two
-// codes written one after the other would read back as such a join (221 then 225; 221 then
-// 207 225, whose tone mark is written first; a tone mark alone before a 207 alone), the
-// COMBINING GRAPHEME JOINER U+034F goes between them: Unicode's invisible mark for keeping two
-// characters apart, which changes nothing of how they look. So every text of codes that have
-// characters converts to UTF-8 and back to itself.
+// U+0E33), the program after it (183 207 225); and U+0E31 U+0E49 is the one code 235, which the
+// codes 221 225 become too, since they draw the same. Where the written order would read back as
+// other codes, it is not used: after a lone U+0E31 the tone mark of 207 225 stays after U+0E33,
+// and a tone mark alone before a 207 alone (which typing never makes) gets the COMBINING
+// GRAPHEME JOINER U+034F between them, Unicode's invisible mark for keeping two characters
+// apart. So every text of codes converts to UTF-8 and back to itself, 221 225 becoming 235.
 constexpr char32_t kSaraAm = 0x0E33;
 constexpr char32_t kMaiHanAkat = 0x0E31;
 constexpr char32_t kMaiTho = 0x0E49;
@@ -158,6 +158,6 @@ consteval ScriptText fixed_width_text(const char* utf8, int cells) {
 }
 
 // Encodes codes as UTF-8: 207 followed by a mark of 224-228 is written mark first; 235 as
-// U+0E31 U+0E49; the script space 160 as U+00A0; a grapheme joiner where two codes would
-// otherwise read back as one join (above); codes without a character are left out.
+// U+0E31 U+0E49; the script space 160 as U+00A0; where that order would read back as other
+// codes, as above; codes without a character are left out.
 std::string to_utf8(const ScriptText& text);

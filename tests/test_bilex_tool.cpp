@@ -1,0 +1,371 @@
+// bilex-tool run as a process on pairs in a scratch folder: export and import, their refusals,
+// the all-or-nothing append under failing and crashing writes, and lookup.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dict/append.h"
+#include "platform/file_io.h"
+#include "tests/dictionary_fixture.h"
+#include "text/utf8.h"
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string text_of(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+std::vector<uint8_t> bytes_of(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Runs the tool in `dir` with the arguments (shell words); `environment` is put before it.
+ToolRun run_tool(const ScratchDir& dir, const std::string& arguments,
+                 const std::string& environment = "") {
+  const std::string command = "cd '" + dir.path + "' && " + environment + " '" + BILEX_TOOL + "' " +
+                              arguments + " >tool.out 2>tool.err";
+  const int status = std::system(command.c_str());
+  ToolRun run;
+  run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = text_of(read_file_bytes(dir.file("tool.out")));
+  run.err = text_of(read_file_bytes(dir.file("tool.err")));
+  return run;
+}
+
+std::vector<std::string> folder_names(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    if (entry.path().filename() != "tool.out" && entry.path().filename() != "tool.err")
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A TSV holding the character of every code that has one, each field filled to its capacity:
+// ASCII, the Latin extras, Thai 160-228 and the pair ั้ (235).
+std::string every_code_tsv() {
+  std::vector<std::string> characters;
+  for (int code = 32; code <= 255; ++code) {
+    const char32_t u = unicode_of_code(static_cast<uint8_t>(code));
+    if (u == 0) continue;
+    ScriptText one;
+    append_code(one, static_cast<uint8_t>(code));
+    characters.push_back(to_utf8(one));
+  }
+  characters.push_back("\u0E31\u0E49");
+  std::string tsv;
+  size_t next = 0;
+  const int capacities[3] = {20, 20, 50};
+  while (next < characters.size()) {
+    for (int field = 0; field < 3; ++field) {
+      if (field > 0) tsv += '\t';
+      // Every headword starts with a letter, so that none is "0" or empty.
+      int taken = field == 0 ? 1 : 0;
+      if (field == 0) tsv += 'w';
+      for (; taken < capacities[field] && next < characters.size(); ++taken)
+        tsv += characters[next++];
+    }
+    tsv += '\n';
+  }
+  return tsv;
+}
+
+struct BilexTool : InScratchDir {
+  void write_text(const std::string& name, const std::string& text) {
+    write_file_bytes(dir.file(name), bytes_of(text));
+  }
+};
+
+TEST_F(BilexTool, ExportAndImportRoundTripEveryCodeByteForByte) {
+  const std::string tsv = every_code_tsv();
+  write_text("all.tsv", tsv);
+  ASSERT_EQ(run_tool(dir, "import ENGLISH1 all.tsv").status, 0);
+  EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")).size() % 93, 0u);
+
+  const ToolRun exported = run_tool(dir, "export ENGLISH1");
+  EXPECT_EQ(exported.status, 0);
+  EXPECT_EQ(exported.err, "");
+  EXPECT_EQ(exported.out, tsv);
+
+  // And back: the export imported into a new pair gives the same two files.
+  ASSERT_EQ(run_tool(dir, "export ENGLISH1 again.tsv").status, 0);
+  ASSERT_EQ(run_tool(dir, "import COPY again.tsv").status, 0);
+  EXPECT_EQ(read_file_bytes(dir.file("COPY.DIC")), read_file_bytes(dir.file("ENGLISH1.DIC")));
+  EXPECT_EQ(read_file_bytes(dir.file("COPY.IDX")), read_file_bytes(dir.file("ENGLISH1.IDX")));
+}
+
+TEST_F(BilexTool, ImportAppendsInOrderAndTakesMissingFieldsAndCarriageReturns) {
+  write_dictionary(dir, {{"old", "เก่า", ""}});
+  write_text("new.tsv",
+             "\xEF\xBB\xBF"
+             "act\r\nfact\tข้อ\r\nน้ำ\tน้ำ\tน้ำดื่ม\n");
+  ASSERT_EQ(run_tool(dir, "import ENGLISH1 new.tsv").status, 0);
+  const std::vector<TestEntry> expected = {
+      {"old", "เก่า", ""}, {"act", "", ""}, {"fact", "ข้อ", ""}, {"น้ำ", "น้ำ", "น้ำดื่ม"}};
+  EXPECT_EQ(read_entries(dir), expected);
+  EXPECT_EQ(read_index_headwords(dir), (std::vector<std::string>{"old", "act", "fact", "น้ำ"}));
+  // Standard input and a dictionary in another folder.
+  std::filesystem::create_directory(dir.file("dicts"));
+  ASSERT_EQ(run_tool(dir, "import dicts/MORE - < new.tsv").status, 0);
+  EXPECT_EQ(read_entries(dir, "dicts/MORE").size(), 3u);
+}
+
+TEST_F(BilexTool, ExportReadsFieldsAsTheProgramDoes) {
+  // Lengths beyond the capacities and bytes after the lengths that are not zero.
+  std::vector<uint8_t> record(93, 'X');
+  record[0] = 3, record[1] = 'c', record[2] = 'a', record[3] = 't';
+  record[21] = 200;  // read as 20: the twenty bytes of the field
+  for (int i = 0; i < 20; ++i) record[22 + i] = static_cast<uint8_t>(161 + i);
+  record[42] = 255;  // read as 50
+  std::vector<uint8_t> data = record;
+  std::vector<uint8_t> index(record.begin(), record.begin() + 21);
+  write_file_bytes(dir.file("ENGLISH1.DIC"), data);
+  write_file_bytes(dir.file("ENGLISH1.IDX"), index);
+  ScriptText thai;
+  for (int i = 0; i < 20; ++i) append_code(thai, static_cast<uint8_t>(161 + i));
+  const ToolRun run = run_tool(dir, "export ENGLISH1");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "cat\t" + to_utf8(thai) + "\t" + std::string(50, 'X') + "\n");
+  EXPECT_EQ(run_tool(dir, "lookup ENGLISH1 CAT").out,
+            "1\tcat\t" + to_utf8(thai) + "\t" + std::string(50, 'X') + "\n");
+}
+
+TEST_F(BilexTool, TabfileFormJoinsTheTextsWithBackslashN) {
+  write_dictionary(dir, {{"cat", "แมว", "สัตว์เลี้ยง"}, {"dog", "สุนัข", ""}, {"a\\b", "x\\n", ""}});
+  const ToolRun run = run_tool(dir, "export --tabfile ENGLISH1 out.txt");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(text_of(read_file_bytes(dir.file("out.txt"))),
+            "cat\tแมว\\nสัตว์เลี้ยง\ndog\tสุนัข\na\\b\tx\\\\n\n");
+}
+
+TEST_F(BilexTool, RefusedLinesAreReportedByNumberAndNothingIsWritten) {
+  struct Case {
+    std::string line;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"bad\xff", "not UTF-8"},
+      {"over\xC0\xAFlong", "not UTF-8"},
+      {"surrogate\xED\xA0\x80", "not UTF-8"},
+      {"cut short\xE0\xB8", "not UTF-8"},
+      {"kanji\t\xE6\x97\xA5",
+       "short text holds a character the dictionary's code cannot hold "
+       "(U+65E5)"},
+      {"bell\x07", "headword holds a character"},
+      {"a\tb\tc\td", "more than three fields"},
+      {"", "empty headword"},
+      {"\tno headword", "empty headword"},
+      {"0\tzero", "the headword \"0\""},
+      {std::string(21, 'h'), "headword longer than 20 characters"},
+      {"ok\t" + std::string(21, 's'), "short text longer than 20 characters"},
+      {"ok\t\t" + std::string(51, 'l'), "long text longer than 50 characters"},
+  };
+  std::string tsv = "good\tดี\n";
+  std::string expected_err;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    tsv += cases[i].line + "\n";
+    expected_err += "bad.tsv:" + std::to_string(i + 2) + ": " + cases[i].reason;
+  }
+  write_text("bad.tsv", tsv + "fine\n");
+  // Into a new pair: none is made. Into an existing one: it stays as it was.
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "existing pair" : "new pair");
+    if (existing) write_dictionary(dir, {{"old", "เก่า", "ยาว"}});
+    const std::vector<uint8_t> data_before = read_file_bytes(dir.file("ENGLISH1.DIC"));
+    const std::vector<std::string> names_before = folder_names(dir);
+    const ToolRun run = run_tool(dir, "import ENGLISH1 bad.tsv");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    size_t at = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const std::string expected = "bad.tsv:" + std::to_string(i + 2) + ": " + cases[i].reason;
+      const size_t found = run.err.find(expected, at);
+      EXPECT_NE(found, std::string::npos) << expected << "\nin:\n" << run.err;
+      if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(run.err.find("bad.tsv:1:"), std::string::npos);
+    EXPECT_EQ(run.err.find("bad.tsv:" + std::to_string(cases.size() + 2) + ":"), std::string::npos);
+    EXPECT_EQ(folder_names(dir), names_before);
+    EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_before);
+  }
+}
+
+TEST_F(BilexTool, CutShortensLongFieldsAndWarnsWithTheLine) {
+  const std::string thai60 = [] {
+    std::string s;
+    for (int i = 0; i < 60; ++i) s += "ก";
+    return s;
+  }();
+  write_text("long.tsv",
+             "fine\n" + std::string(25, 'h') + "\t" + std::string(22, 's') + "\t" + thai60 + "\n");
+  const ToolRun refused = run_tool(dir, "import ENGLISH1 long.tsv");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ENGLISH1.DIC")));
+
+  const ToolRun run = run_tool(dir, "import --cut ENGLISH1 long.tsv");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("long.tsv:2: warning: headword longer than 20 characters"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("long.tsv:2: warning: short text longer"), std::string::npos);
+  EXPECT_NE(run.err.find("long.tsv:2: warning: long text longer"), std::string::npos);
+  EXPECT_EQ(run.err.find("long.tsv:1:"), std::string::npos);
+  const std::vector<TestEntry> entries = read_entries(dir);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1], (TestEntry{std::string(20, 'h'), std::string(20, 's'),
+                                   thai60.substr(0, 50 * std::string("ก").size())}));
+  EXPECT_EQ(read_index_headwords(dir)[1], std::string(20, 'h'));
+}
+
+TEST_F(BilexTool, LookupNumbersMatchesInRecordOrderAndAnswersLikeGrep) {
+  write_dictionary(dir, {{"act", "ทำ", "กระทำ"},
+                         {"dog", "สุนัข", ""},
+                         {"Action", "การกระทำ", ""},
+                         {"A CT", "", ""},
+                         {"fact", "ข้อเท็จจริง", ""},
+                         {"REACT", "", "x"},
+                         {"น้ำ", "water", ""}});
+  const ToolRun run = run_tool(dir, "lookup ENGLISH1 act");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "1\tact\tทำ\tกระทำ\n3\tAction\tการกระทำ\t\n5\tfact\tข้อเท็จจริง\t\n6\tREACT\t\tx\n");
+  EXPECT_EQ(run_tool(dir, "lookup ENGLISH1 น้ำ").out, "7\tน้ำ\twater\t\n");
+
+  struct Case {
+    std::string arguments;
+    int status;
+  };
+  const std::vector<Case> misses = {
+      {"lookup ENGLISH1 cat", 1}, {"lookup ENGLISH1 " + std::string(21, 'a'), 1},
+      {"lookup ENGLISH1 日", 1},  {"lookup NOSUCH act", 1},
+      {"lookup ENGLISH1", 2},     {"lookup --fast ENGLISH1 act", 2},
+      {"frobnicate", 2},          {"", 2},
+      {"import ENGLISH1", 2},     {"export", 2},
+  };
+  for (const Case& c : misses) {
+    const ToolRun miss = run_tool(dir, c.arguments);
+    EXPECT_EQ(miss.status, c.status) << c.arguments;
+    EXPECT_EQ(miss.out, "") << c.arguments;
+  }
+  const ToolRun missing = run_tool(dir, "lookup NOSUCH act");
+  EXPECT_EQ(missing.err, "bilex-tool: no dictionary NOSUCH (NOSUCH.DIC)\n");
+  const ToolRun help = run_tool(dir, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: bilex-tool export"), std::string::npos);
+}
+
+std::vector<DictRecord> records_of(const std::vector<std::string>& headwords) {
+  std::vector<DictRecord> records;
+  for (const std::string& headword : headwords) records.push_back({from_utf8(headword), {}, {}});
+  return records;
+}
+
+// Import into an existing pair and a new one while each kind of operation fails: the folder is
+// left exactly as it was.
+TEST_F(BilexTool, FailedAppendLeavesThePairAsItWas) {
+  struct Case {
+    FileOp op;
+    int host_errno;
+  };
+  const Case cases[] = {{FileOp::kCreate, ENOSPC}, {FileOp::kWrite, ENOSPC}, {FileOp::kSync, EIO},
+                        {FileOp::kOpen, EIO},      {FileOp::kRename, EIO},   {FileOp::kRead, EIO},
+                        {FileOp::kLength, EIO}};
+  for (const bool existing : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.op)) + (existing ? " existing" : " new"));
+      std::filesystem::remove(dir.file("ENGLISH1.DIC"));
+      std::filesystem::remove(dir.file("ENGLISH1.IDX"));
+      if (existing) write_dictionary(dir, {{"old", "เก่า", ""}, {"older", "", ""}});
+      const std::vector<std::string> names_before = folder_names(dir);
+      const std::vector<uint8_t> data_before = read_file_bytes(dir.file("ENGLISH1.DIC"));
+      const std::vector<uint8_t> index_before = read_file_bytes(dir.file("ENGLISH1.IDX"));
+      file_io_fail(c.op, c.host_errno, 1);
+      AppendFailure failure;
+      const bool appended =
+          append_entries("ENGLISH1.DIC", "ENGLISH1.IDX", records_of({"new", "newer"}), failure);
+      file_io_clear_faults();
+      if (!existing &&
+          (c.op == FileOp::kRead || c.op == FileOp::kOpen || c.op == FileOp::kLength)) {
+        EXPECT_TRUE(appended);  // a new pair has nothing to read
+        continue;
+      }
+      EXPECT_FALSE(appended);
+      EXPECT_EQ(failure.host_errno, c.host_errno);
+      EXPECT_FALSE(failure.pair_out_of_step);
+      EXPECT_EQ(folder_names(dir), names_before);
+      EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_before);
+      EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.IDX")), index_before);
+    }
+  }
+}
+
+TEST_F(BilexTool, RefusesAPairOutOfStep) {
+  write_dictionary(dir, {{"one", "", ""}});
+  std::filesystem::remove(dir.file("ENGLISH1.IDX"));
+  write_text("one.tsv", "two\n");
+  ToolRun run = run_tool(dir, "import ENGLISH1 one.tsv");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ENGLISH1.IDX"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ENGLISH1.IDX")));
+  write_file_bytes(dir.file("ENGLISH1.IDX"), {});
+  run = run_tool(dir, "import ENGLISH1 one.tsv");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(read_entries(dir).size(), 1u);
+  EXPECT_EQ(run_tool(dir, "lookup ENGLISH1 one").status, 1);
+}
+
+// The import killed at every file operation: once the program's start-up has mended the pair,
+// it holds the old entries or all of them, and the next import succeeds over whatever was left.
+TEST_F(BilexTool, CrashAtAnyPointLosesNothing) {
+  write_text("two.tsv", "new\nnewer\n");
+  for (const bool existing : {true, false}) {
+    const std::vector<std::string> old_words =
+        existing ? std::vector<std::string>{"old"} : std::vector<std::string>{};
+    std::vector<std::string> all_words = old_words;
+    all_words.push_back("new");
+    all_words.push_back("newer");
+    bool finished = false;
+    for (int n = 0; n < 200 && !finished; ++n) {
+      SCOPED_TRACE("crash after " + std::to_string(n) + (existing ? " existing" : " new"));
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        if (entry.path().filename() != "two.tsv") std::filesystem::remove(entry.path());
+      if (existing) write_dictionary(dir, {{"old", "", ""}});
+      const ToolRun run = run_tool(dir, "import ENGLISH1 two.tsv",
+                                   "BILEX_CRASH_AFTER_FILE_OPS=" + std::to_string(n));
+      finished = run.status == 0;
+      if (!finished) {
+        ASSERT_EQ(run.status, 137);
+      }
+      mend_pair("ENGLISH1.DIC", "ENGLISH1.IDX");
+      std::vector<std::string> words;
+      for (const TestEntry& e : read_entries(dir)) words.push_back(e.headword);
+      EXPECT_EQ(read_index_headwords(dir), words);
+      EXPECT_TRUE(words == old_words || words == all_words) << testing::PrintToString(words);
+      EXPECT_FALSE(std::filesystem::exists(dir.file("ENGLISH1.IDX.orphan")));
+      if (finished) {
+        EXPECT_EQ(words, all_words);
+      }
+      // Whatever was left behind, a second import goes through.
+      std::filesystem::remove(dir.file("tool.out"));
+      const std::vector<std::string> before = words;
+      ASSERT_EQ(run_tool(dir, "import ENGLISH1 two.tsv").status, 0);
+      EXPECT_EQ(read_entries(dir).size(), before.size() + 2);
+      EXPECT_FALSE(std::filesystem::exists(dir.file("ENGLISH1.DIC.import")));
+      EXPECT_FALSE(std::filesystem::exists(dir.file("ENGLISH1.IDX.import")));
+    }
+    EXPECT_TRUE(finished);
+  }
+}
+
+}  // namespace

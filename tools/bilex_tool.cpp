@@ -1,0 +1,408 @@
+// bilex-tool: the dictionary pairs from a shell. Exports a pair as UTF-8 text, imports UTF-8 TSV
+// lines as entries (all or nothing), and looks words up by the program's own match rule.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dict/append.h"
+#include "dict/dict_files.h"
+#include "dict/lookup.h"
+#include "dict/read_only.h"
+#include "text/utf8.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: bilex-tool export [--tabfile] NAME [FILE]\n"
+    "       bilex-tool import [--cut] NAME FILE|-\n"
+    "       bilex-tool lookup NAME WORD\n"
+    "NAME is a dictionary's path without extension (ENGLISH1, dicts/ENGLISH1): the pair of\n"
+    "files NAME.DIC and NAME.IDX. Texts are UTF-8.\n"
+    "  export   writes every entry in record order to FILE or standard output, one line each:\n"
+    "           headword TAB short text TAB long text; with --tabfile as a StarDict tabfile\n"
+    "           (headword TAB short text\\nlong text)\n"
+    "  import   appends the lines of a TSV file (- for standard input) as entries: one to three\n"
+    "           fields, at most 20, 20 and 50 characters; --cut cuts longer fields instead of\n"
+    "           refusing the line. When any line is refused, nothing is written. Creates the\n"
+    "           pair when it does not exist.\n"
+    "  lookup   prints every entry whose headword contains WORD (letters in either case):\n"
+    "           number TAB headword TAB short text TAB long text; status 1 when none does\n"
+    "Status: 0 done, 1 failed (or nothing matched), 2 a wrong command line.\n";
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "bilex-tool: %s\n", message.c_str());
+  std::fputs("Try 'bilex-tool --help'.\n", stderr);
+  return kExitUsage;
+}
+
+int failed(const std::string& message) {
+  std::fprintf(stderr, "bilex-tool: %s\n", message.c_str());
+  return kExitFailed;
+}
+
+std::string host_error(const std::string& what, const std::string& name, int host_errno) {
+  return "cannot " + what + " " + name +
+         (host_errno != 0 ? ": " + std::string(std::strerror(host_errno)) : "");
+}
+
+struct PairNames {
+  std::string name;
+  std::string data;
+  std::string index;
+};
+
+// A NAME given with the extension of one of its files is taken as the pair's name.
+PairNames pair_names(std::string name) {
+  if (name.size() > 4) {
+    std::string extension = name.substr(name.size() - 4);
+    for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (extension == ".DIC" || extension == ".IDX") name.resize(name.size() - 4);
+  }
+  return {name, name + ".DIC", name + ".IDX"};
+}
+
+// Splits a command's arguments into its one optional flag and its operands; "--" ends the
+// options. Returns "" or what is wrong.
+std::string parse_arguments(const std::vector<std::string>& arguments, const char* flag_name,
+                            bool& flag, std::vector<std::string>& operands) {
+  bool options = true;
+  for (const std::string& argument : arguments) {
+    if (options && argument == "--") {
+      options = false;
+    } else if (options && flag_name != nullptr && argument == flag_name) {
+      flag = true;
+    } else if (options && argument.size() > 1 && argument[0] == '-') {
+      return "unknown option " + argument;
+    } else {
+      operands.push_back(argument);
+    }
+  }
+  return "";
+}
+
+// --- UTF-8 ---
+
+// Decodes well-formed UTF-8 only: no overlong forms, surrogates or scalars past U+10FFFF.
+bool decode_utf8(std::string_view bytes, std::vector<char32_t>& scalars) {
+  scalars.clear();
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    int extra = 0;
+    char32_t u = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+      u = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      u = lead & 0x1F, extra = 1, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      u = lead & 0x0F, extra = 2, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      u = lead & 0x07, extra = 3, minimum = 0x10000;
+    } else {
+      return false;
+    }
+    if (static_cast<size_t>(extra) >= bytes.size() - i && extra > 0) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return false;
+      u = (u << 6) | (next & 0x3F);
+    }
+    if (u < minimum || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
+    scalars.push_back(u);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return true;
+}
+
+std::string scalar_name(char32_t u) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(u));
+  return name;
+}
+
+// Whether the code holds the character: every character it holds lies below U+0F00, and a table
+// of those answers at once where code_of_unicode searches.
+bool storable(char32_t u) {
+  constexpr char32_t kBelow = 0x0F00;
+  static const std::vector<bool> table = [] {
+    std::vector<bool> holds(kBelow, false);
+    for (int code = 1; code <= 255; ++code) {
+      const char32_t held = unicode_of_code(static_cast<uint8_t>(code));
+      if (held != 0 && held < kBelow) holds[held] = true;
+    }
+    return holds;
+  }();
+  return u < kBelow && table[u];
+}
+
+// Why a UTF-8 text cannot be stored in the program's code, or "" when it can.
+std::string unstorable(std::string_view utf8) {
+  std::vector<char32_t> scalars;
+  if (!decode_utf8(utf8, scalars)) return "not UTF-8";
+  for (char32_t u : scalars)
+    if (!storable(u))
+      return "holds a character the dictionary's code cannot hold (" + scalar_name(u) + ")";
+  return "";
+}
+
+// --- export ---
+
+std::string escaped_for_tabfile(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+bool has_code_without_character(const ScriptText& text) {
+  for (int i = 0; i < text.length; ++i)
+    if (text.codes[i] != 235 && unicode_of_code(text.codes[i]) == 0) return true;
+  return false;
+}
+
+int run_export(const std::vector<std::string>& arguments) {
+  bool tabfile = false;
+  std::vector<std::string> operands;
+  const std::string wrong = parse_arguments(arguments, "--tabfile", tabfile, operands);
+  if (!wrong.empty()) return usage_error("export: " + wrong);
+  if (operands.empty() || operands.size() > 2) return usage_error("export: NAME [FILE] expected");
+  const PairNames names = pair_names(operands[0]);
+  RecordFile data{.name = names.data};
+  if (!open_for_reading(data, kDictRecordSize)) {
+    if (errno == ENOENT) return failed("no dictionary " + names.name + " (" + names.data + ")");
+    return failed(host_error("open", names.data, errno));
+  }
+  FILE* out = stdout;
+  const bool to_file = operands.size() == 2 && operands[1] != "-";
+  if (to_file) {
+    out = std::fopen(operands[1].c_str(), "wb");
+    if (out == nullptr) {
+      const int saved = errno;
+      close_file(data);
+      return failed(host_error("create", operands[1], saved));
+    }
+  }
+  const int32_t count = record_count(data);
+  for (int32_t k = 0; k < count; ++k) {
+    DictRecord record;
+    read_record(data, record);
+    if (has_code_without_character(record.headword) ||
+        has_code_without_character(record.short_text) ||
+        has_code_without_character(record.long_text))
+      std::fprintf(stderr, "bilex-tool: %s: entry %d: codes without a character were left out\n",
+                   names.data.c_str(), k + 1);
+    const std::string headword = to_utf8(record.headword);
+    std::string line;
+    if (tabfile) {
+      line = headword + '\t' + escaped_for_tabfile(to_utf8(record.short_text));
+      if (record.long_text.length > 0)
+        line += "\\n" + escaped_for_tabfile(to_utf8(record.long_text));
+    } else {
+      line = headword + '\t' + to_utf8(record.short_text) + '\t' + to_utf8(record.long_text);
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), out);
+  }
+  close_file(data);
+  const bool written = std::fflush(out) == 0 && !std::ferror(out);
+  const int saved = errno;
+  const bool closed = !to_file || std::fclose(out) == 0;
+  if (!written || !closed)
+    return failed(host_error("write", to_file ? operands[1] : "standard output", saved));
+  return kExitDone;
+}
+
+// --- import ---
+
+bool read_all(FILE* in, std::string& bytes) {
+  char chunk[65536];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.append(chunk, got);
+  return !std::ferror(in);
+}
+
+struct FieldRule {
+  const char* name;
+  int capacity;
+};
+constexpr FieldRule kFields[3] = {
+    {"headword", kHeadwordCapacity},
+    {"short text", kShortTextCapacity},
+    {"long text", kLongTextCapacity},
+};
+
+// The entry of one line, or the reason it is refused. Warnings (fields cut) go to `warnings`.
+std::string parse_line(std::string_view line, bool cut, DictRecord& record,
+                       std::vector<std::string>& warnings) {
+  std::vector<char32_t> scalars;
+  if (!decode_utf8(line, scalars)) return "not UTF-8";
+  std::vector<std::string_view> fields;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  if (fields.size() > 3) return "more than three fields";
+  ScriptText* targets[3] = {&record.headword, &record.short_text, &record.long_text};
+  for (size_t f = 0; f < fields.size(); ++f) {
+    const std::string why = unstorable(fields[f]);
+    if (!why.empty()) return std::string(kFields[f].name) + " " + why;
+    *targets[f] = from_utf8(fields[f]);
+  }
+  if (record.headword.length == 0) return "empty headword";
+  if (record.headword.length == 1 && record.headword.codes[0] == '0')
+    return "the headword \"0\" cannot be looked up (it leaves the look-up screen)";
+  for (size_t f = 0; f < fields.size(); ++f) {
+    // A field longer than a ScriptText holds is longer than every capacity as well.
+    const bool full = targets[f]->length >= kScriptTextCapacity;
+    if (targets[f]->length <= kFields[f].capacity && !full) continue;
+    const std::string what = std::string(kFields[f].name) + " longer than " +
+                             std::to_string(kFields[f].capacity) + " characters";
+    if (!cut) return what;
+    *targets[f] = cut_text(*targets[f], kFields[f].capacity);
+    warnings.push_back(what + ": cut");
+  }
+  return "";
+}
+
+int run_import(const std::vector<std::string>& arguments) {
+  bool cut = false;
+  std::vector<std::string> operands;
+  const std::string wrong = parse_arguments(arguments, "--cut", cut, operands);
+  if (!wrong.empty()) return usage_error("import: " + wrong);
+  if (operands.size() != 2) return usage_error("import: NAME FILE|- expected");
+  const PairNames names = pair_names(operands[0]);
+  const bool from_stdin = operands[1] == "-";
+  const std::string source = from_stdin ? "(standard input)" : operands[1];
+  std::string text;
+  FILE* in = from_stdin ? stdin : std::fopen(operands[1].c_str(), "rb");
+  if (in == nullptr) return failed(host_error("open", source, errno));
+  const bool read = read_all(in, text);
+  const int saved = errno;
+  if (!from_stdin) std::fclose(in);
+  if (!read) return failed(host_error("read", source, saved));
+
+  std::vector<DictRecord> entries;
+  int refused = 0;
+  // A byte order mark, which some editors put before UTF-8 text, is no part of the first line.
+  size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  for (int line_number = 1; start < text.size(); ++line_number) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    DictRecord record;
+    std::vector<std::string> warnings;
+    const std::string why = parse_line(line, cut, record, warnings);
+    if (!why.empty()) {
+      std::fprintf(stderr, "%s:%d: %s\n", source.c_str(), line_number, why.c_str());
+      ++refused;
+      continue;
+    }
+    for (const std::string& warning : warnings)
+      std::fprintf(stderr, "%s:%d: warning: %s\n", source.c_str(), line_number, warning.c_str());
+    entries.push_back(record);
+  }
+  if (refused > 0)
+    return failed(std::to_string(refused) + (refused == 1 ? " line" : " lines") +
+                  " refused; nothing was written to " + names.name);
+
+  AppendFailure failure;
+  if (append_entries(names.data, names.index, entries, failure)) return kExitDone;
+  if (failure.entries_added)
+    return failed("the entries were added, but " +
+                  host_error(failure.what, failure.file_name, failure.host_errno));
+  if (failure.host_errno == 0)
+    return failed(names.name + ": " + failure.what + " (" + failure.file_name +
+                  "); bilex mends the pair when it opens it");
+  std::string message = host_error(failure.what, failure.file_name, failure.host_errno);
+  message += failure.pair_out_of_step
+                 ? "; the pair's two files are out of step, and bilex mends them when it opens"
+                   " the pair"
+                 : "; nothing was written to " + names.name;
+  return failed(message);
+}
+
+// --- lookup ---
+
+int run_lookup(const std::vector<std::string>& arguments) {
+  bool unused = false;
+  std::vector<std::string> operands;
+  const std::string wrong = parse_arguments(arguments, nullptr, unused, operands);
+  if (!wrong.empty()) return usage_error("lookup: " + wrong);
+  if (operands.size() != 2) return usage_error("lookup: NAME WORD expected");
+  const PairNames names = pair_names(operands[0]);
+  const std::string& word_utf8 = operands[1];
+  std::vector<char32_t> scalars;
+  if (!decode_utf8(word_utf8, scalars)) return usage_error("lookup: WORD is not UTF-8");
+
+  RecordFile index{.name = names.index};
+  RecordFile data{.name = names.data};
+  if (!open_for_reading(data, kDictRecordSize)) {
+    if (errno == ENOENT) return failed("no dictionary " + names.name + " (" + names.data + ")");
+    return failed(host_error("open", names.data, errno));
+  }
+  if (!open_for_reading(index, kIndexRecordSize)) {
+    const int saved = errno;
+    close_file(data);
+    return failed(host_error("open", names.index, saved));
+  }
+  if (record_count(data) != record_count(index)) {
+    close_file(data);
+    close_file(index);
+    return failed(names.name +
+                  ": the two files hold different numbers of entries; bilex mends"
+                  " the pair when it opens it");
+  }
+  // A word the dictionary's code cannot hold is in no headword.
+  bool found = false;
+  if (unstorable(word_utf8).empty()) {
+    const ScriptText word = from_utf8(word_utf8);
+    IndexRecord match;
+    for (int32_t k = find_next_match(index, word, match); k != kNoMatch;
+         k = find_next_match(index, word, match)) {
+      const DictRecord record = read_match(data, k);
+      const std::string line = std::to_string(k + 1) + '\t' + to_utf8(record.headword) + '\t' +
+                               to_utf8(record.short_text) + '\t' + to_utf8(record.long_text) + '\n';
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      found = true;
+    }
+  }
+  close_file(data);
+  close_file(index);
+  if (std::fflush(stdout) != 0) return failed(host_error("write", "standard output", errno));
+  return found ? kExitDone : kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return kExitDone;
+    }
+  }
+  if (arguments.empty()) return usage_error("a command is expected: export, import or lookup");
+  const std::string command = arguments[0];
+  arguments.erase(arguments.begin());
+  if (command == "export") return run_export(arguments);
+  if (command == "import") return run_import(arguments);
+  if (command == "lookup") return run_lookup(arguments);
+  return usage_error("unknown command " + command);
+}

@@ -1,0 +1,49 @@
+// bilex-make-icon IN.png OUT.png: the desktop icon, cut from the start picture's source: its open
+// book and the word "bilex", light pixels in yellow on the program's blue, on a 128 by 128
+// square, pixel for pixel as on the start screen.
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/png_image.h"
+
+namespace {
+
+constexpr int kSize = 128;
+// The book and the word of the 360 by 200 start picture: columns 117-244, rows 14-109.
+constexpr int kCropX = 117;
+constexpr int kCropY = 14;
+constexpr int kCropHeight = 96;
+constexpr uint32_t kBlue = 0x0000AA;    // EGA colour 1, the menu's background
+constexpr uint32_t kYellow = 0xFFFF55;  // EGA colour 14
+
+bool is_light(uint32_t rgb) {
+  const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return r * 299 + g * 587 + b * 114 >= 128 * 1000;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: bilex-make-icon IN.png OUT.png\n");
+    return 2;
+  }
+  RgbImage logo;
+  if (!read_png(argv[1], logo) || logo.width < kCropX + kSize ||
+      logo.height < kCropY + kCropHeight) {
+    std::fprintf(stderr, "bilex-make-icon: cannot read %s as the 360 by 200 start picture\n",
+                 argv[1]);
+    return 1;
+  }
+  RgbImage icon{kSize, kSize, std::vector<uint32_t>(kSize * kSize, kBlue)};
+  const int top = (kSize - kCropHeight) / 2;
+  for (int y = 0; y < kCropHeight; ++y)
+    for (int x = 0; x < kSize; ++x)
+      if (is_light(logo.pixels[static_cast<size_t>(kCropY + y) * logo.width + kCropX + x]))
+        icon.pixels[static_cast<size_t>(top + y) * kSize + x] = kYellow;
+  if (!write_png(argv[2], icon)) {
+    std::fprintf(stderr, "bilex-make-icon: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
