@@ -2,13 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
-#include <time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -482,33 +480,52 @@ bool file_rename_new(const std::string& from, const std::string& to) {
 
 namespace {
 
-std::atomic<int> pending_releases{0};
+// One pipe per release under way: the process that releases holds its write end, so the read
+// end sees its end of file once the room is free.
+std::vector<int> releases_under_way;
 
-void* release_descriptor(void* descriptor) {
-  ::close(static_cast<int>(reinterpret_cast<intptr_t>(descriptor)));
-  --pending_releases;
-  return nullptr;
+void close_all_but(int first, int second) {
+  if (first > second) std::swap(first, second);
+  if (first > 0) ::close_range(0, static_cast<unsigned>(first - 1), 0);
+  if (second > first + 1)
+    ::close_range(static_cast<unsigned>(first + 1), static_cast<unsigned>(second - 1), 0);
+  ::close_range(static_cast<unsigned>(second + 1), ~0U, 0);
 }
 
 }  // namespace
 
 void file_release_later(int descriptor) {
-  ++pending_releases;
-  pthread_t thread{};
-  pthread_attr_t detached{};
-  pthread_attr_init(&detached);
-  pthread_attr_setdetachstate(&detached, PTHREAD_CREATE_DETACHED);
-  void* argument = reinterpret_cast<void*>(static_cast<intptr_t>(descriptor));
-  if (pthread_create(&thread, &detached, release_descriptor, argument) != 0)
-    release_descriptor(argument);
-  pthread_attr_destroy(&detached);
+  // A process of its own (the grandchild of a double fork, which no one waits for) holds the
+  // last reference: neither the program's work nor its exit waits while the host frees the
+  // file. It keeps none of the program's other files, so no pipe of a caller stays open.
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    ::close(descriptor);
+    return;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::fork() == 0) {
+      close_all_but(descriptor, ends[1]);
+      ::close(descriptor);
+      ::_exit(0);
+    }
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  ::close(descriptor);
+  releases_under_way.push_back(ends[0]);
 }
 
 void file_wait_for_releases() {
-  while (pending_releases.load() > 0) {
-    const timespec pause{0, 1000000};
-    nanosleep(&pause, nullptr);
+  for (const int end : releases_under_way) {
+    char byte = 0;
+    while (::read(end, &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(end);
   }
+  releases_under_way.clear();
 }
 
 bool file_sync_directory_of(const std::string& name) {

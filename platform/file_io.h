@@ -103,8 +103,9 @@ bool file_remove(const std::string& name);
 bool file_replace(const std::string& from, const std::string& to);
 // Renames `from` to `to`, failing with EEXIST when `to` is in use (in any case).
 bool file_rename_new(const std::string& from, const std::string& to);
-// Closes a descriptor on a thread of its own, so that the caller does not wait while the host
-// frees a large file that was replaced and is closed here for the last time.
+// Closes a descriptor in a process of its own, so that neither the caller nor the program's exit
+// waits while the host frees a large file that was replaced and is closed here for the last
+// time.
 void file_release_later(int descriptor);
 // Waits until every such close has finished (when the room they free is needed).
 void file_wait_for_releases();
