@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -114,24 +115,42 @@ TEST(PairStates, IndexBesideAMissingOrEmptyDataFileIsKeptAside) {
   }
 }
 
-// A pair of links into another folder: a deletion changes the files they lead to, and the
-// links stay links.
+// A pair of links into another folder, on this file system and (where there is one) on the
+// memory file system: a deletion changes the files they lead to, and the links stay links.
 TEST(PairStates, DeletionOnALinkedPairKeepsTheLinks) {
-  ScratchDir dir;
-  ScratchDir elsewhere;
-  write_dictionary(elsewhere, kThree);
-  fs::create_symlink(elsewhere.file("ENGLISH1.DIC"), dir.file("ENGLISH1.DIC"));
-  fs::create_symlink(elsewhere.file("ENGLISH1.IDX"), dir.file("english1.idx"));
-  EXPECT_EQ(start_program(dir,
-                          "Space Enter \"banana\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter Esc "
-                          "Enter")
-                .status,
-            0);
-  EXPECT_TRUE(fs::is_symlink(dir.file("ENGLISH1.DIC")));
-  EXPECT_TRUE(fs::is_symlink(dir.file("english1.idx")));
-  EXPECT_EQ(read_entries(elsewhere), (std::vector<TestEntry>{kThree[0], kThree[2]}));
-  EXPECT_EQ(read_index_headwords(elsewhere), (std::vector<std::string>{"APPLE", "CHERRY"}));
-  EXPECT_EQ(names_in(elsewhere), (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+  ScratchDir same_disk;
+  std::vector<std::string> places = {same_disk.path};
+  char other_disk[] = "/dev/shm/bilex-test-XXXXXX";
+  if (fs::is_directory("/dev/shm") && mkdtemp(other_disk) != nullptr) places.push_back(other_disk);
+  for (const std::string& place : places) {
+    SCOPED_TRACE(place);
+    ScratchDir dir;
+    const std::string data = place + "/ENGLISH1.DIC", index = place + "/ENGLISH1.IDX";
+    write_dictionary(dir, kThree);
+    fs::copy_file(dir.file("ENGLISH1.DIC"), data);
+    fs::copy_file(dir.file("ENGLISH1.IDX"), index);
+    fs::remove(dir.file("ENGLISH1.DIC"));
+    fs::remove(dir.file("ENGLISH1.IDX"));
+    fs::create_symlink(data, dir.file("ENGLISH1.DIC"));
+    fs::create_symlink(index, dir.file("english1.idx"));
+    EXPECT_EQ(start_program(dir,
+                            "Space Enter \"banana\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter "
+                            "Esc Enter")
+                  .status,
+              0);
+    EXPECT_TRUE(fs::is_symlink(dir.file("ENGLISH1.DIC")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("english1.idx")));
+    EXPECT_EQ(read_file_bytes(data).size(), 2u * 93);
+    EXPECT_EQ(read_file_bytes(index).size(), 2u * 21);
+    EXPECT_EQ(read_entries(dir), (std::vector<TestEntry>{kThree[0], kThree[2]}));
+    std::vector<std::string> left;
+    for (const auto& item : fs::directory_iterator(place))
+      left.push_back(item.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "english1.idx"}));
+  }
+  if (places.size() > 1) fs::remove_all(places[1]);
 }
 
 // Stale temporary files of an interrupted rebuild are removed when the program starts.
