@@ -14,18 +14,15 @@
 namespace {
 
 constexpr ScriptText kLookUpTitle = utf8_text("ค้นหาคำ   ");
-constexpr ScriptText kLookUpHint = utf8_text("     พิมพ์คำที่ต้องการค้นหา   0-กลับสู่เมนูหลัก     ");
+// In Thai typing the 0 key gives a letter; Shift-Q gives the 0 that returns to the menu.
+constexpr ScriptText kLookUpHint = centred_text("พิมพ์คำที่จะค้น  0-กลับเมนู (ไทย: Shift-Q)", 41);
 constexpr ScriptText kMatchTitle = utf8_text("พบคำศัพท์  ");
-constexpr ScriptText kMatchHint = utf8_text("Enter-ต่อไป 0-หยุด 1-แก้ไข ^Q-ลบ ^P-พิมพ์");
-constexpr ScriptText kAfterEditHint = utf8_text("   Ctrl-C ทำต่อ  Space-แก้อีกครั้ง    ");
-constexpr ScriptText kEndText1 = utf8_text("   ค้นจนสุดแฟ้มแล้ว   ");
+constexpr ScriptText kMatchHint = centred_text("Enter-ต่อไป 0-หยุด 1-แก้ไข ^Q-ลบ ^P-พิมพ์", 36);
+constexpr ScriptText kAfterEditHint = centred_text("Ctrl-C ทำต่อ   Space-แก้อีกครั้ง", 33);
+constexpr ScriptText kEndText1 = centred_text("ค้นจนสุดแฟ้มแล้ว", 18);
 constexpr ScriptText kEndText2 = utf8_text(" ค้นคำต่อไป  ");
 static_assert(counted_cells(kLookUpTitle) == 9);
-static_assert(counted_cells(kLookUpHint) == 41);
 static_assert(counted_cells(kMatchTitle) == 9);
-static_assert(counted_cells(kMatchHint) == 36);
-static_assert(counted_cells(kAfterEditHint) == 33);
-static_assert(counted_cells(kEndText1) == 18);
 static_assert(counted_cells(kEndText2) == 11);
 
 constexpr Dialog kEndNotice = {

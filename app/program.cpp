@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr ScriptText kLogoErrorA = utf8_text("  แฟ้มภาพเริ่มต้นเสียหาย   ");
-constexpr ScriptText kLogoErrorB = utf8_text("   ขนาดแฟ้ม LOGO.PIC ไม่ถูกต้อง   ");
+constexpr ScriptText kLogoErrorA = centred_text("แฟ้มภาพเริ่มต้น เสียหาย", 22);
+constexpr ScriptText kLogoErrorB = centred_text("ขนาดแฟ้ม LOGO.PIC ไม่ถูกต้อง", 30);
 constexpr ScriptText kLogoErrorC = utf8_text(" กดเพื่อจบงาน  ");
 static_assert(counted_cells(kLogoErrorA) == 22);
 static_assert(counted_cells(kLogoErrorB) == 30);

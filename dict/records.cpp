@@ -113,7 +113,6 @@ bool same_headword(const uint8_t* dict_record, const uint8_t* index_record) {
   return std::memcmp(dict_record + 1, index_record + 1, static_cast<size_t>(length)) == 0;
 }
 
-// Whether the index file holds exactly the headwords of the data file's whole records.
 // How the index file stands against the data file's whole records.
 struct IndexStep {
   int32_t data_records = 0;
@@ -317,8 +316,8 @@ bool mend_pair(const std::string& data_file_name, const std::string& index_file_
       last_pair_mend.index_rebuilt = true;
       return true;
     }
-    // A failed completion leaves the index a beginning still; the rebuild below replaces it.
-    // The same for a data file without a single entry: its index is kept, not emptied.
+    // (A completion that failed left a beginning still: the rebuild below replaces it.) An index
+    // beside a data file without a single entry is kept aside, not emptied, as beside none.
     if (file_bytes(data_file_name) < kDictRecordSize && file_bytes(index_file_name) > 0)
       keep_index_aside(index_file_name, data_file_name, "has no entries in its data file");
   }

@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/disk_checks.h"
 #include "dict/disk_checks.h"
@@ -32,19 +34,25 @@ struct DiskChecks : InScratchDir {
 // root): the write-protected box, and R retries.
 TEST_F(DiskChecks, WriteProtectedDiskOffersRetry) {
   for (int host_errno : {EROFS, EACCES, EPERM}) {
-    start_headless_screen(false, "\"r\"");
+    start_headless_screen(false, "shot:" + dir.file("box.png") + " \"r\"");
     file_io_fail(FileOp::kCreate, host_errno, 1);
     EXPECT_TRUE(disk_writable()) << host_errno;
     EXPECT_FALSE(headless_keys_left()) << host_errno;
     ASSERT_FALSE(headless_tone_log().empty()) << host_errno;
     EXPECT_EQ(headless_tone_log()[0].frequency_hz, 440);
-    EXPECT_GT(count_pixels(165, 80, 475, 240, 6), 1000);  // the box was shown
+    // The box was shown while it waited, and is gone again.
+    EXPECT_GT(count_raw_pixels(read_file_bytes(dir.file("box.raw")), 640, 165, 80, 475, 240, 6),
+              1000)
+        << host_errno;
+    EXPECT_EQ(count_pixels(0, 0, 639, 349, 0), 640 * 350);
     EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
   }
-  // Only DUMMY.FIL is left: the file of a new name is gone again.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
-                          std::filesystem::directory_iterator()),
-            1);
+  // Beside the shot, only DUMMY.FIL is left: the file of a new name is gone again.
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(dir.path))
+    names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DUMMY.FIL", "box.png", "box.raw"}));
 }
 
 TEST_F(DiskChecks, AbortGivesUpWithNothingChanged) {
