@@ -503,9 +503,11 @@ void file_release_later(int descriptor) {
     ::close(descriptor);
     return;
   }
-  const pid_t child = ::fork();
+  // _Fork runs no handlers of libraries (the sound's, the display's): nothing but the lines
+  // below runs in the two new processes.
+  const pid_t child = ::_Fork();
   if (child == 0) {
-    if (::fork() == 0) {
+    if (::_Fork() == 0) {
       close_all_but(descriptor, ends[1]);
       ::close(descriptor);
       ::_exit(0);
