@@ -46,17 +46,22 @@ bool rebuild_file(const std::string& source_name, int source_record_size, int32_
                   const std::string& temp_name, const std::string& target_name,
                   int target_record_size, RecordConverter convert, RebuildFailure& failure);
 // The same in steps, for a change of both files: the new file written whole and on the disk
-// (nothing replaced yet), put in place of its target, and the folder flushed.
+// (nothing replaced yet), put in place of its target, the folder flushed, and the old file let
+// go.
 struct NewFile {
   std::string temp_path;
   std::string target_path;  // where the target's links lead
   std::string target_name;
+  int old_file = -1;  // the file replaced, held open until released
 };
 bool write_new_file(const std::string& source_name, int source_record_size, int32_t skip,
                     const std::string& temp_name, const std::string& target_name,
                     int target_record_size, RecordConverter convert, NewFile& made,
                     RebuildFailure& failure);
-bool put_new_file(const NewFile& made, RebuildFailure& failure);
+bool put_new_file(NewFile& made, RebuildFailure& failure);
+// Lets the replaced file go, to be freed off the caller's path: after the folder is flushed, so
+// that the flush does not wait for the freeing.
+void release_old_file(NewFile& made);
 bool sync_folder_of(const NewFile& made, RebuildFailure& failure);
 // Removes a new file that is not to be put in place.
 void remove_new_file(const NewFile& made);

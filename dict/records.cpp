@@ -616,20 +616,24 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
   return true;
 }
 
-bool put_new_file(const NewFile& made, RebuildFailure& failure) {
-  // The file replaced is closed for the last time off the caller's path: freeing a large file
-  // (its pages and blocks) takes as long as a good part of the copy.
-  const int old_file = file_open_read(made.target_path);
+bool put_new_file(NewFile& made, RebuildFailure& failure) {
+  // The file replaced stays open here, so that the host frees it (its pages and blocks, as long
+  // as a good part of the copy) only when release_old_file lets it go.
+  made.old_file = file_open_read(made.target_path);
   if (!file_replace(made.temp_path, made.target_path)) {
     failure = {"rename", made.temp_path, errno, 0, false};
     const int saved = errno;
-    if (old_file >= 0) file_close(old_file);
+    release_old_file(made);
     file_remove(made.temp_path);
     errno = saved;
     return false;
   }
-  if (old_file >= 0) file_release_later(old_file);
   return true;
+}
+
+void release_old_file(NewFile& made) {
+  if (made.old_file >= 0) file_release_later(made.old_file);
+  made.old_file = -1;
 }
 
 bool sync_folder_of(const NewFile& made, RebuildFailure& failure) {
@@ -656,7 +660,9 @@ bool rebuild_file(const std::string& source_name, int source_record_size, int32_
     written = write_new_file(source_name, source_record_size, skip, temp_name, target_name,
                              target_record_size, convert, made, failure);
   }
-  return written && put_new_file(made, failure) && sync_folder_of(made, failure);
+  const bool done = written && put_new_file(made, failure) && sync_folder_of(made, failure);
+  release_old_file(made);
+  return done;
 }
 
 void rebuild_failed(const RebuildFailure& failure) {

@@ -56,6 +56,7 @@ void delete_entry(FilePair& pair, int32_t k) {
     // Not room for both at once: the new data file goes in first, and the old one's room is
     // waited for.
     if (!put_new_file(new_data, failure)) rebuild_failed(failure);
+    release_old_file(new_data);
     file_wait_for_releases();
     if (!write_new_file(index_name, kIndexRecordSize, k, "TEMP.DTA", index_name, kIndexRecordSize,
                         nullptr, new_index, failure))
@@ -69,6 +70,8 @@ void delete_entry(FilePair& pair, int32_t k) {
   if (folder_of_path(new_index.target_path) != folder_of_path(new_data.target_path) &&
       !sync_folder_of(new_index, failure))
     rebuild_failed(failure);
+  release_old_file(new_data);
+  release_old_file(new_index);
   open_file(data_file, kDictRecordSize);
   open_file(index_file, kIndexRecordSize);
   seek_record(index_file, k);

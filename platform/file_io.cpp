@@ -484,12 +484,16 @@ namespace {
 // end sees its end of file once the room is free.
 std::vector<int> releases_under_way;
 
-void close_all_but(int first, int second) {
-  if (first > second) std::swap(first, second);
-  if (first > 0) ::close_range(0, static_cast<unsigned>(first - 1), 0);
-  if (second > first + 1)
-    ::close_range(static_cast<unsigned>(first + 1), static_cast<unsigned>(second - 1), 0);
-  ::close_range(static_cast<unsigned>(second + 1), ~0U, 0);
+// Closes every descriptor of the process but the three (in any order).
+void close_all_but(int a, int b, int c) {
+  int keep[3] = {a, b, c};
+  std::sort(keep, keep + 3);
+  unsigned from = 0;
+  for (const int fd : keep) {
+    if (static_cast<unsigned>(fd) > from) ::close_range(from, static_cast<unsigned>(fd) - 1, 0);
+    from = static_cast<unsigned>(fd) + 1;
+  }
+  ::close_range(from, ~0U, 0);
 }
 
 }  // namespace
@@ -497,9 +501,18 @@ void close_all_but(int first, int second) {
 void file_release_later(int descriptor) {
   // A process of its own (the grandchild of a double fork, which no one waits for) holds the
   // last reference: neither the program's work nor its exit waits while the host frees the
-  // file. It keeps none of the program's other files, so no pipe of a caller stays open.
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
+  // file. It keeps none of the program's other files, so no pipe of a caller stays open. It
+  // closes the file only once the program has let go of its own copy (the end of `go`), so
+  // that the program's close is never the last.
+  int done[2];
+  int go[2];
+  if (::pipe2(done, O_CLOEXEC) != 0) {
+    ::close(descriptor);
+    return;
+  }
+  if (::pipe2(go, O_CLOEXEC) != 0) {
+    ::close(done[0]);
+    ::close(done[1]);
     ::close(descriptor);
     return;
   }
@@ -508,16 +521,21 @@ void file_release_later(int descriptor) {
   const pid_t child = ::_Fork();
   if (child == 0) {
     if (::_Fork() == 0) {
-      close_all_but(descriptor, ends[1]);
+      close_all_but(descriptor, done[1], go[0]);
+      char byte = 0;
+      while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+      }
       ::close(descriptor);
       ::_exit(0);
     }
     ::_exit(0);
   }
-  ::close(ends[1]);
-  if (child > 0) ::waitpid(child, nullptr, 0);
+  ::close(done[1]);
+  ::close(go[0]);
   ::close(descriptor);
-  releases_under_way.push_back(ends[0]);
+  ::close(go[1]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  releases_under_way.push_back(done[0]);
 }
 
 void file_wait_for_releases() {
