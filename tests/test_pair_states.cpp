@@ -191,7 +191,7 @@ struct SmallDisk : ::testing::Test {
   ScratchDir dir;
   bool mounted = false;
   void SetUp() override {
-    mounted = mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=64k") == 0;
+    mounted = mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=256k") == 0;
     if (!mounted) GTEST_SKIP() << "cannot mount a small file system here";
   }
   void TearDown() override {
@@ -256,6 +256,23 @@ TEST_F(SmallDisk, DeletionWithoutRoomLeavesThePairAndNoTemporaryFile) {
   EXPECT_EQ(outcome.status, 101);
   EXPECT_NE(outcome.error_line.find("Runtime error 101"), std::string::npos);
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
+  EXPECT_FALSE(fs::exists(dir.file("TEMP.NME")));
+  EXPECT_FALSE(fs::exists(dir.file("TEMP.DTA")));
+}
+
+// Room for the new data file but not for both new files at once: the new data file goes in
+// first, the old one's room is waited for, and the deletion gets through.
+TEST_F(SmallDisk, DeletionWithRoomForOneFileAtATimeGetsThrough) {
+  const std::vector<TestEntry> entries = many(300);  // 27,900 + 6,300 bytes: 7 + 2 pages
+  write_dictionary(dir, entries);
+  fill_leaving(7 * 4096);  // and the page of stderr.txt, emptied when the program starts
+  const Outcome outcome =
+      start_program(dir, "Space Enter \"word150\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter Esc Enter");
+  EXPECT_EQ(outcome.status, 0) << outcome.error_line;
+  std::vector<TestEntry> expected = entries;
+  expected.erase(expected.begin() + 150);
+  EXPECT_EQ(read_entries(dir), expected);
+  EXPECT_EQ(read_index_headwords(dir).size(), expected.size());
   EXPECT_FALSE(fs::exists(dir.file("TEMP.NME")));
   EXPECT_FALSE(fs::exists(dir.file("TEMP.DTA")));
 }
