@@ -12,11 +12,11 @@
 namespace {
 
 constexpr ScriptText kBrowseTitle = fixed_width_text("เปิดดูคำศัพท์", 9);
-constexpr ScriptText kBrowseHint = fixed_width_text("Enter-ดูคำต่อไป, 0-เลิกดู, Ctrl-P สั่งพิมพ์คำนี้", 39);
+constexpr ScriptText kBrowseHint = centred_text("Enter-ดูคำต่อไป, 0-หยุดดู, Ctrl-P สั่งพิมพ์คำนี้", 39);
 constexpr ScriptText kDictionaryCaption = utf8_text("พจนานุกรม ");
 constexpr ScriptText kCountCaption = utf8_text("มีทั้งหมด ");
 constexpr ScriptText kCountSuffix = utf8_text(" คำ");
-constexpr ScriptText kEndMessage = utf8_text("ดูคำศัพท์ครบทุกคำแล้ว");
+constexpr ScriptText kEndMessage = utf8_text("จบการดูคำศัพท์แล้ว");
 constexpr ScriptText kEndEnterText = utf8_text(" กลับสู่เมนูหลัก");
 static_assert(kBrowseHint.codes[0] == 'E' && kBrowseHint.codes[5] == '-');
 // The count box's face leaves 23 cells from x 30: a file name of 12 characters and a count of

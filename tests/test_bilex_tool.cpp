@@ -22,13 +22,6 @@ struct ToolRun {
   std::string err;
 };
 
-std::string text_of(const std::vector<uint8_t>& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-std::vector<uint8_t> bytes_of(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 // Runs the tool in `dir` with the arguments (shell words); `environment` is put before it.
 ToolRun run_tool(const ScratchDir& dir, const std::string& arguments,
                  const std::string& environment = "") {
@@ -37,8 +30,8 @@ ToolRun run_tool(const ScratchDir& dir, const std::string& arguments,
   const int status = std::system(command.c_str());
   ToolRun run;
   run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = text_of(read_file_bytes(dir.file("tool.out")));
-  run.err = text_of(read_file_bytes(dir.file("tool.err")));
+  run.out = string_of(read_file_bytes(dir.file("tool.out")));
+  run.err = string_of(read_file_bytes(dir.file("tool.err")));
   return run;
 }
 
@@ -140,12 +133,43 @@ TEST_F(BilexTool, ExportReadsFieldsAsTheProgramDoes) {
             "1\tcat\t" + to_utf8(thai) + "\t" + std::string(50, 'X') + "\n");
 }
 
+TEST_F(BilexTool, ExportOfATextWithTheGraphemeJoinerImportsBack) {
+  // A tone mark alone before a SARA AM alone (codes 161 224 207): the export keeps the two apart
+  // with U+034F, and the import must read that back as the same codes.
+  std::vector<uint8_t> record(93, 0);
+  record[0] = 3, record[1] = 161, record[2] = 224, record[3] = 207;
+  record[21] = 1, record[22] = 'x';
+  write_file_bytes(dir.file("ENGLISH1.DIC"), record);
+  write_file_bytes(dir.file("ENGLISH1.IDX"),
+                   std::vector<uint8_t>(record.begin(), record.begin() + 21));
+  ASSERT_EQ(run_tool(dir, "export ENGLISH1 out.tsv").status, 0);
+  ASSERT_NE(string_of(read_file_bytes(dir.file("out.tsv"))).find("\u034F"), std::string::npos);
+  const ToolRun imported = run_tool(dir, "import COPY out.tsv");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(read_file_bytes(dir.file("COPY.DIC")), record);
+  EXPECT_EQ(read_file_bytes(dir.file("COPY.IDX")),
+            std::vector<uint8_t>(record.begin(), record.begin() + 21));
+}
+
+TEST_F(BilexTool, ExportRefusesToWriteOverThePairItReads) {
+  write_dictionary(dir, {{"cat", "แมว", ""}});
+  const std::vector<uint8_t> data = read_file_bytes(dir.file("ENGLISH1.DIC"));
+  const std::vector<uint8_t> index = read_file_bytes(dir.file("ENGLISH1.IDX"));
+  for (const char* file : {"ENGLISH1.DIC", "ENGLISH1.IDX", "./ENGLISH1.DIC"}) {
+    const ToolRun run = run_tool(dir, std::string("export ENGLISH1 ") + file);
+    EXPECT_EQ(run.status, 1) << file;
+    EXPECT_NE(run.err.find("will not write"), std::string::npos) << run.err;
+    EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data);
+    EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.IDX")), index);
+  }
+}
+
 TEST_F(BilexTool, TabfileFormJoinsTheTextsWithBackslashN) {
   write_dictionary(dir, {{"cat", "แมว", "สัตว์เลี้ยง"}, {"dog", "สุนัข", ""}, {"a\\b", "x\\n", ""}});
   const ToolRun run = run_tool(dir, "export --tabfile ENGLISH1 out.txt");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(text_of(read_file_bytes(dir.file("out.txt"))),
+  EXPECT_EQ(string_of(read_file_bytes(dir.file("out.txt"))),
             "cat\tแมว\\nสัตว์เลี้ยง\ndog\tสุนัข\na\\b\tx\\\\n\n");
 }
 

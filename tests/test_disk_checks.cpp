@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,36 +32,37 @@ struct DiskChecks : InScratchDir {
 };
 
 // A read-only file system, or a folder the user may not write to (injected: the tests run as
-// root): the write-protected box, and R retries.
-TEST_F(DiskChecks, WriteProtectedDiskOffersRetry) {
-  for (int host_errno : {EROFS, EACCES, EPERM}) {
-    start_headless_screen(false, "shot:" + dir.file("box.png") + " \"r\"");
-    file_io_fail(FileOp::kCreate, host_errno, 1);
-    EXPECT_TRUE(disk_writable()) << host_errno;
-    EXPECT_FALSE(headless_keys_left()) << host_errno;
-    ASSERT_FALSE(headless_tone_log().empty()) << host_errno;
-    EXPECT_EQ(headless_tone_log()[0].frequency_hz, 440);
-    // The box was shown while it waited, and is gone again.
-    EXPECT_GT(count_raw_pixels(read_file_bytes(dir.file("box.raw")), 640, 165, 80, 475, 240, 6),
-              1000)
-        << host_errno;
-    EXPECT_EQ(count_pixels(0, 0, 639, 349, 0), 640 * 350);
-    EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
-  }
-  // Beside the shot, only DUMMY.FIL is left: the file of a new name is gone again.
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(dir.path))
-    names.push_back(item.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"DUMMY.FIL", "box.png", "box.raw"}));
-}
-
-TEST_F(DiskChecks, AbortGivesUpWithNothingChanged) {
-  start_headless_screen(false, "\"a\"");
-  file_io_fail(FileOp::kCreate, EACCES, 1);
-  EXPECT_FALSE(disk_writable());
-  EXPECT_FALSE(headless_keys_left());
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+// root): the write-protected box with its beep, shown while it waits and gone again after; R
+// retries and finds the disk writable, A gives up with nothing changed.
+TEST_F(DiskChecks, WriteProtectedDiskOffersRetryAndAbort) {
+  const struct {
+    const char* keys;
+    bool writable;
+  } cases[] = {{"\"r\"", true}, {"\"a\"", false}};
+  for (const auto& c : cases)
+    for (const int host_errno : {EROFS, EACCES, EPERM}) {
+      SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(host_errno));
+      std::error_code ignored;
+      std::filesystem::remove("DUMMY.FIL", ignored);  // the retry's, before the abort
+      const std::string shot = testing::TempDir() + "write_protected_box.png";
+      start_headless_screen(false, "shot:" + shot + " " + c.keys);
+      file_io_fail(FileOp::kCreate, host_errno, 1);
+      EXPECT_EQ(disk_writable(), c.writable);
+      EXPECT_FALSE(headless_keys_left());
+      EXPECT_EQ(tones_heard(), std::vector<uint16_t>{440});
+      const std::string raw = shot.substr(0, shot.size() - 4) + ".raw";
+      EXPECT_GT(count_raw_pixels(read_file_bytes(raw), 640, 165, 80, 475, 240, 6), 1000);
+      EXPECT_EQ(count_pixels(0, 0, 639, 349, 0), 640 * 350);
+      if (c.writable) {
+        // Only DUMMY.FIL: the file of a new name that the test made is gone again.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
+                                std::filesystem::directory_iterator()),
+                  1);
+        EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
+      } else {
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+      }
+    }
 }
 
 // A folder the user may not write to, for real: a child that is not root, in a folder of

@@ -17,14 +17,6 @@
 
 namespace {
 
-std::vector<uint8_t> bytes_of(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-std::string text_of(const std::vector<uint8_t>& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // What a descriptor of the layer reads from the start.
 std::string read_descriptor(int descriptor) {
   char buffer[64] = {};
@@ -181,7 +173,7 @@ TEST(FileStates, CreatingNeverWritesThroughALinkNorEmptiesAnythingButAPlainFile)
         EXPECT_FALSE(std::filesystem::exists(fixture.target));
       }
       if (e.state == State::kLinkToRegular) {
-        EXPECT_EQ(text_of(read_file_bytes(fixture.target)), "target");
+        EXPECT_EQ(string_of(read_file_bytes(fixture.target)), "target");
       }
     }
     {
@@ -201,7 +193,7 @@ TEST(FileStates, CreatingNeverWritesThroughALinkNorEmptiesAnythingButAPlainFile)
         EXPECT_FALSE(std::filesystem::exists(fixture.target));
       }
       if (e.state == State::kLinkToRegular) {
-        EXPECT_EQ(text_of(read_file_bytes(fixture.target)), "target");
+        EXPECT_EQ(string_of(read_file_bytes(fixture.target)), "target");
       }
     }
     {
@@ -229,13 +221,13 @@ TEST(FileStates, ReplacingKeepsLinksAndRefusesWhatIsNoPlainFile) {
     const bool replaced = file_replace(temp, fixture.name);
     EXPECT_EQ(replaced, e.replace_refusal == FileKind::kRegular);
     if (replaced) {
-      EXPECT_EQ(text_of(read_file_bytes(fixture.name)), "rebuilt");
+      EXPECT_EQ(string_of(read_file_bytes(fixture.name)), "rebuilt");
       EXPECT_EQ(file_is_link(fixture.name), e.is_link);  // a linked file stays linked
       EXPECT_FALSE(std::filesystem::exists(temp));
     } else {
       EXPECT_EQ(file_refusal(), e.replace_refusal);
       EXPECT_EQ(file_kind(fixture.name), e.kind);
-      EXPECT_EQ(text_of(read_file_bytes(temp)), "rebuilt");  // the caller's to remove
+      EXPECT_EQ(string_of(read_file_bytes(temp)), "rebuilt");  // the caller's to remove
     }
   }
 }
@@ -251,7 +243,7 @@ TEST(FileStates, RemovingTakesTheNameAndRefusesAFolder) {
       EXPECT_EQ(file_refusal(), FileKind::kFolder);
     }
     if (e.state == State::kLinkToRegular) {
-      EXPECT_EQ(text_of(read_file_bytes(fixture.target)), "target");  // only the link went
+      EXPECT_EQ(string_of(read_file_bytes(fixture.target)), "target");  // only the link went
     }
   }
 }
