@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -496,9 +497,24 @@ void close_all_but(int a, int b, int c) {
   ::close_range(from, ~0U, 0);
 }
 
+// Forgets the releases that have finished, so that their pipes do not pile up in a long run.
+void forget_finished_releases() {
+  std::vector<int> still;
+  for (const int end : releases_under_way) {
+    pollfd watch{end, POLLIN, 0};
+    if (::poll(&watch, 1, 0) == 1) {
+      ::close(end);  // the end of file: the releasing process is gone
+    } else {
+      still.push_back(end);
+    }
+  }
+  releases_under_way.swap(still);
+}
+
 }  // namespace
 
 void file_release_later(int descriptor) {
+  forget_finished_releases();
   // A process of its own (the grandchild of a double fork, which no one waits for) holds the
   // last reference: neither the program's work nor its exit waits while the host frees the
   // file. It keeps none of the program's other files, so no pipe of a caller stays open. It

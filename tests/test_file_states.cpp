@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,27 @@ TEST(FileStates, CopyingARunGivesTheBytesWhereverTheFilesLie) {
     EXPECT_EQ(read_file_bytes(dir.file("TARGET")), expected);
   }
   if (sources.size() > 1) std::filesystem::remove_all(other);
+}
+
+// A replaced file let go to be freed later: its room comes back, and a long run of such releases
+// does not pile up descriptors.
+TEST(FileStates, ReleasedFilesAreFreedAndLeaveNoDescriptorsBehind) {
+  ScratchDir dir;
+  const auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = open_descriptors();
+  for (int i = 0; i < 200; ++i) {
+    write_file_bytes(dir.file("OLD"), bytes_of("old"));
+    const int descriptor = file_open_read(dir.file("OLD"));
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(unlink(dir.file("OLD").c_str()), 0);
+    file_release_later(descriptor);
+  }
+  EXPECT_LT(open_descriptors(), before + 100);
+  file_wait_for_releases();
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 // --- names whatever their case ---
