@@ -142,6 +142,9 @@ void run_clock(std::string& time_text, int16_t x0, int16_t y0) {
   for (;;) {
     uint8_t now_hour = 0, now_minute = 0, now_second = 0;
     time_of_day(now_hour, now_minute, now_second);
+    // The loop runs between the keyboard's polls, thousands of times a second: the text is
+    // built again only when a digit changed.
+    const bool changed = now_second != second || now_minute != minute || now_hour != hour;
     if (now_second != second) {
       const std::string new_seconds = two_digits(now_second);
       if (new_seconds[0] != seconds[0]) {
@@ -166,7 +169,7 @@ void run_clock(std::string& time_text, int16_t x0, int16_t y0) {
       draw_in(0, x0, y0, hours);
       hour = now_hour;
     }
-    time_text = hours + ":" + minutes + ":" + seconds;
+    if (changed) time_text = hours + ":" + minutes + ":" + seconds;
     if (key_waiting()) {
       set_ui_colour(wipe);
       return;
