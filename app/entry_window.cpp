@@ -96,6 +96,24 @@ void clear_row(int16_t y) {
                 static_cast<int16_t>(y + kRowBelow));
 }
 
+// Draws a stored field in its row, cut at the row's right end: a field written by another
+// program (bilex-tool takes 50 letters where typing stops at 32 cells) would otherwise run over
+// the window's frame, where no wipe of the row reaches.
+void draw_row_text(int16_t y, const ScriptText& text) {
+  const int view_x1 = surface.view_x1, view_y1 = surface.view_y1;
+  const int view_x2 = surface.view_x2, view_y2 = surface.view_y2;
+  const bool clip = surface.clip;
+  const int16_t top = static_cast<int16_t>(y - kRowAbove);
+  const int16_t left = kFieldX - 8;  // a mark of the first cell may reach left of it
+  // The row's place is within the viewport the screen is drawn in.
+  gfx_set_view(static_cast<int16_t>(view_x1 + left), static_cast<int16_t>(view_y1 + top),
+               static_cast<int16_t>(view_x1 + kRowRight),
+               static_cast<int16_t>(view_y1 + y + kRowBelow), true);
+  draw_text(static_cast<int16_t>(kFieldX - left), static_cast<int16_t>(y - top), text);
+  gfx_set_view(static_cast<int16_t>(view_x1), static_cast<int16_t>(view_y1),
+               static_cast<int16_t>(view_x2), static_cast<int16_t>(view_y2), clip);
+}
+
 int row_capacity(int row) {
   if (row == 1) return kHeadwordCapacity;
   if (row == 2) return kShortTextCapacity;
@@ -123,14 +141,14 @@ void show_stored_row(const DictRecord& record, int row) {
   const int16_t y = kRowY[row - 1];
   clear_row(y);
   set_ui_colour(14);
-  draw_text(kFieldX, y, row_field(record, row));
+  draw_row_text(y, row_field(record, row));
 }
 
 void draw_entry_fields(const DictRecord& record) {
   set_ui_colour(14);
-  draw_text(kFieldX, kRowY[0], record.headword);
-  draw_text(kFieldX, kRowY[1], record.short_text);
-  draw_text(kFieldX, kRowY[2], record.long_text);
+  draw_row_text(kRowY[0], record.headword);
+  draw_row_text(kRowY[1], record.short_text);
+  draw_row_text(kRowY[2], record.long_text);
 }
 
 void show_edit_header() {

@@ -163,6 +163,34 @@ TEST(AddWords, RowsShowWhatIsStoredAsAFreshLookUpDrawsIt) {
   }
 }
 
+// A long text of 50 letters, as bilex-tool imports it, is wider than its row: it is cut at the
+// row's end, so that nothing of it lies over the window's frame, and a correction leaves the
+// screen as a fresh look-up draws it.
+TEST(AddWords, AFieldWiderThanItsRowIsCutAtTheRowsEnd) {
+  ScratchDir dir;
+  write_dictionary(dir, {{"act", "do", "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN"}});
+  EXPECT_EQ(
+      run_program_in(dir, "Space Enter \"act\" Enter" + shot_key(dir, "long") +
+                              "\"1\" Enter Enter Space \"x\" Enter" + shot_key(dir, "edited")),
+      124);
+  EXPECT_EQ(read_entries(dir).back(), (TestEntry{"act", "do", "ป"}));
+  EXPECT_EQ(run_program_in(dir, "Space Enter \"act\" Enter" + shot_key(dir, "fresh")), 124);
+  const std::vector<uint8_t> long_text = shot(dir, "long"), edited = shot(dir, "edited"),
+                             fresh = shot(dir, "fresh");
+  ASSERT_EQ(long_text.size(), 640u * 350u);
+  // Right of the row's end (x 487) the window's frame and the screen around it hold no ink of
+  // the text: they are as the short entry leaves them.
+  EXPECT_EQ(count_raw_pixels(long_text, 640, 488, 200, 639, 234, 15), 0);
+  for (int y = 148; y <= 234; ++y)
+    for (int x = 140; x <= 639; ++x) {
+      const size_t at = static_cast<size_t>(y) * 640 + static_cast<size_t>(x);
+      ASSERT_EQ(edited[at], fresh[at]) << x << "," << y;
+      if (x >= 488) {
+        ASSERT_EQ(long_text[at], fresh[at]) << x << "," << y;
+      }
+    }
+}
+
 // While a row is corrected, nothing of its earlier text is left beside the cursor.
 TEST(AddWords, RowBeingCorrectedIsClearedToTheWindow) {
   ScratchDir dir;
