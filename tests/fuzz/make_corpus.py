@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of each fuzz target into corpus/TARGET/: a few small inputs that reach
+the main paths of each reader. Run it from anywhere; it rewrites the seeds it owns."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def seed(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(data)
+
+
+# UTF-8 both ways: plain, Thai with a tone mark over SARA AM, the joined pair, broken forms.
+seed("utf8", "latin", "Hello, world! caf\u00e9")
+seed("utf8", "thai", "\u0e19\u0e49\u0e33 \u0e1e\u0e08\u0e19\u0e32\u0e19\u0e38\u0e01\u0e23\u0e21 \u0e31\u0e49")
+seed("utf8", "broken", b"A\xc1\x81B\xe0\x81\x81C\xf0\x80\x81\x81D\xed\xa0\x80E\xff")
+seed("utf8", "codes", bytes([183, 207, 225, 221, 207, 225, 221, 225, 160, 65, 0, 9, 235]))
+
+# Key scripts: the first byte picks where the script is cut in two.
+seed("key_script", "keys", b"\x10\"apple\" Enter wait:500 [ Ctrl-Q Ctrl-C ] shot:a.png Esc")
+seed("key_script", "numbers", b"\x07byte:0x41 scan:59 byte:255 wait:0x10 F1 PgDn Alt-X")
+seed("key_script", "broken", b"\x03[ [ wait:99999999999 \"a\\q\" ] ]")
+
+# Printer streams: byte 0 picks the paper (odd: A4), byte 1 how the bytes are cut into pieces.
+ESC = b"\x1b"
+
+
+def image(mode, columns):
+    return ESC + b"*" + bytes([mode]) + struct.pack("<H", columns) + bytes(
+        (i * 37) & 0xFF for i in range(columns))
+
+
+seed("printout", "images", b"\x00\x05" + ESC + b"@" + ESC + b"3\x18" + image(0, 40) + b"\r\n" +
+     image(1, 30) + b"\r\n" + ESC + b"K\x10\x00" + bytes(range(16)) + ESC + b"J\x30" + b"\x0c")
+seed("printout", "text", b"\x01\x09" + ESC + b"@Hello" + ESC + b"D\x08\x10\x00\tX\r\n" + ESC +
+     b"A\x0c" + ESC + b"$\x10\x00" + image(4, 8) + ESC + b"C\x00\x02\x0c")
+seed("printout", "cut", b"\x00\x00" + ESC + b"*\x06\xff\x7f\x01\x02")
