@@ -41,3 +41,17 @@ seed("printout", "images", b"\x00\x05" + ESC + b"@" + ESC + b"3\x18" + image(0, 
 seed("printout", "text", b"\x01\x09" + ESC + b"@Hello" + ESC + b"D\x08\x10\x00\tX\r\n" + ESC +
      b"A\x0c" + ESC + b"$\x10\x00" + image(4, 8) + ESC + b"C\x00\x02\x0c")
 seed("printout", "cut", b"\x00\x00" + ESC + b"*\x06\xff\x7f\x01\x02")
+
+# The dictionary pair reads its operations from the end of the input and file contents from the
+# front (as FuzzedDataProvider does), so its seeds are fixed pseudo-random bytes of a few sizes.
+def noise(size, seed_value):
+    state = seed_value
+    out = bytearray()
+    for _ in range(size):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        out.append(state >> 16 & 0xFF)
+    return bytes(out)
+
+
+for size, seed_value in ((64, 1), (256, 2), (700, 3), (1500, 4)):
+    seed("dict_pair", "noise-%d" % size, noise(size, seed_value))
