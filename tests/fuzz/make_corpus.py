@@ -55,3 +55,21 @@ def noise(size, seed_value):
 
 for size, seed_value in ((64, 1), (256, 2), (700, 3), (1500, 4)):
     seed("dict_pair", "noise-%d" % size, noise(size, seed_value))
+
+# LOGO.PIC: byte 0 picks the corner (low bits) and padding to the accepted size (0x80).
+def logo(first_column, top, last_column, bottom, tiles):
+    return struct.pack("<hHhH", first_column, top, last_column, bottom) + noise(tiles * 8, tiles)
+
+
+seed("logo", "accepted-size", b"\x80" + logo(0, 0, 44, 199, 12))
+seed("logo", "one-row", b"\x01" + logo(3, 10, 7, 10, 5))
+seed("logo", "negative-corner", b"\x02" + logo(-2, 100, 2, 115, 10))
+seed("logo", "no-columns", b"\x03" + logo(5, 0, 4, 40, 0))
+seed("logo", "short", b"\x04" + logo(0, 0, 9, 16, 3))
+
+# TSV import: byte 0 odd asks for --cut; then the lines.
+seed("tsv_import", "entries", b"\x00" + "\ufeffapple\t\u0e41\u0e2d\u0e1b\u0e40\u0e1b\u0e34\u0e49\u0e25\ta fruit\r\n"
+     "caf\u00e9\tcoffee house\n\u0e19\u0e49\u0e33\twater\t\n".encode("utf-8"))
+seed("tsv_import", "refused", b"\x00" + b"0\n\tno headword\na\tb\tc\td\nbad\xc1\x81\n" +
+     "pi\t\u03c0\n".encode("utf-8"))
+seed("tsv_import", "cut", b"\x01" + b"a headword far longer than twenty\tshort\t" + b"x" * 60 + b"\n")
