@@ -73,3 +73,11 @@ seed("tsv_import", "entries", b"\x00" + "\ufeffapple\t\u0e41\u0e2d\u0e1b\u0e40\u
 seed("tsv_import", "refused", b"\x00" + b"0\n\tno headword\na\tb\tc\td\nbad\xc1\x81\n" +
      "pi\t\u03c0\n".encode("utf-8"))
 seed("tsv_import", "cut", b"\x01" + b"a headword far longer than twenty\tshort\t" + b"x" * 60 + b"\n")
+
+# The help source: the first page of the shipped pages, and lines the builder refuses.
+with open(os.path.join(HERE, "..", "..", "data", "help", "help.txt"), "rb") as shipped:
+    pages = shipped.read().split(b"\n==== ")
+seed("help_source", "shipped-page", pages[0] + b"\n")
+seed("help_source", "two-pages", "\ufeff==== 1\r\nHello\r\n\u0e19\u0e49\u0e33 \u0e01\u0e34\u0e19\n\n==== 2\n   \nlast\n\n")
+seed("help_source", "refused", b"before\n====\n\xe0\x81\x81\n`key\n\xe0\xb8\xb4 no letter\n" + b"x" * 80 +
+     b"\n====\n" + b"a\n" * 11)
