@@ -36,9 +36,11 @@ void check_sheet(const PaperPage& page) {
               static_cast<long long>(page.dot_count), static_cast<long long>(set));
 }
 
-Run print(const uint8_t* bytes, size_t size, PaperSize paper, const std::vector<size_t>& pieces) {
+// The printer is started afresh for each run, but kept from run to run: its sheets are megabytes
+// that a new printer would allocate again, and a start must forget the last stream anyway.
+Run print(Printout& printout, const uint8_t* bytes, size_t size, PaperSize paper,
+          const std::vector<size_t>& pieces) {
   Run run;
-  Printout printout;
   printout_start(printout, paper, [&run](const PaperPage& page) {
     check_sheet(page);
     uint64_t hash = 1469598103934665603ull;
@@ -72,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* bytes = data + 2;
   size = size - 2;
 
-  const Run whole = print(bytes, size, paper, {});
+  static Printout at_once, in_pieces;
+  const Run whole = print(at_once, bytes, size, paper, {});
   // The same bytes in pieces of 1 to 16 bytes, the sizes taken from the seed.
   std::vector<size_t> pieces;
   unsigned state = seed * 2654435761u + 1;
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pieces.push_back(piece);
     at += piece;
   }
-  const Run pieced = print(bytes, size, paper, pieces);
+  const Run pieced = print(in_pieces, bytes, size, paper, pieces);
   if (whole.sheets.size() != pieced.sheets.size() || whole.truncated != pieced.truncated)
     fuzz_fail("in pieces the bytes printed %zu sheets, at once %zu", pieced.sheets.size(),
               whole.sheets.size());
