@@ -13,12 +13,10 @@
 namespace {
 
 constexpr ScriptText kAddTitle = utf8_text("เพิ่มคำใหม่   ");
-constexpr ScriptText kHeadwordHint = utf8_text("    พิมพ์คำศัพท์ที่จะเพิ่ม   เลิกเพิ่มคำให้พิมพ์ 0");
-constexpr ScriptText kAfterAddHint = utf8_text("   Ctrl-C คำถัดไป  Space-แก้คำนี้    ");
+// In Thai typing the 0 key gives a letter; Shift-Q gives the 0 that ends adding.
+constexpr ScriptText kHeadwordHint = centred_text("พิมพ์คำที่จะเพิ่ม  0-เลิกเพิ่ม (ไทย: Shift-Q)", 36);
+constexpr ScriptText kAfterAddHint = centred_text("Ctrl-C คำถัดไป   Space-แก้คำนี้", 33);
 static_assert(counted_cells(kAddTitle) == 11);
-static_assert(counted_cells(kHeadwordHint) == 36 &&
-              kHeadwordHint.codes[kHeadwordHint.length - 1] == '0');
-static_assert(counted_cells(kAfterAddHint) == 33);
 
 uint8_t read_after_add_key() {
   hint_bar(7, 33, kAfterAddHint);
@@ -36,20 +34,25 @@ void ask_headword(ScriptText& headword, int32_t entry_count, bool& latin) {
   set_ui_colour(14);
   headword.length = 0;
   while (headword.length == 0)
-    input_text(latin ? latin_field : bilingual_field, 215, 159, 335, headword);
+    input_text(latin ? latin_field : bilingual_field, 215, 159, 335, headword, kHeadwordCapacity);
   if (in_latin_key_set(headword.codes[0])) latin = true;
 }
 
+// Each row, once typed, shows the text as stored: the echo of "~" and of the backquote in a
+// Latin field is not how the entry is drawn.
 void enter_fields(DictRecord& record, IndexRecord& index_record, const ScriptText& headword) {
   record.headword = cut_text(headword, kHeadwordCapacity);
   index_record.headword = record.headword;
+  show_stored_row(record, 1);
   ScriptText text;
   set_ui_colour(14);
-  input_text(bilingual_field, 215, 187, 335, text);
+  input_text(bilingual_field, 215, 187, 335, text, kShortTextCapacity);
   record.short_text = cut_text(text, kShortTextCapacity);
+  show_stored_row(record, 2);
   set_ui_colour(14);
-  input_text(bilingual_field, 215, 215, 475, text);
+  input_text(bilingual_field, 215, 215, 475, text, kLongTextCapacity);
   record.long_text = cut_text(text, kLongTextCapacity);
+  show_stored_row(record, 3);
 }
 
 void add_words_command(FilePair& pair) {

@@ -10,12 +10,13 @@ void look_up_command(FilePair& pair);
 void browse_entries(FilePair& pair);
 void add_words_command(FilePair& pair);
 void choose_dictionary(FilePair& pair);
-void show_help();
 
 // The entry window's operations, shared by the look-up, add and browse screens.
 constexpr int32_t kNoRecordNumber = -1;
 void draw_entry_title(const ScriptText& title, int32_t k);
 void draw_entry_fields(const DictRecord& record);
+// Row 1 to 3 cleared and drawn again with the field as the record stores it.
+void show_stored_row(const DictRecord& record, int row);
 void show_edit_header();
 // Edits the three rows and rewrites record n - 1 of the pair, which is left open at n.
 void edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FilePair& pair);

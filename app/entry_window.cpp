@@ -1,6 +1,8 @@
 // The entry window shared by the look-up, add and browse screens: its title with the entry
 // number, the three field rows, the row editor, the empty-dictionary notice and the deletion's
 // question.
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "dict/rewrite.h"
@@ -17,19 +19,17 @@ namespace {
 
 constexpr ScriptText kNumberLabel = utf8_text("ลำดับที่ ");
 constexpr ScriptText kEditTitle = utf8_text("แก้ไขคำ   ");
-constexpr ScriptText kEditHint = utf8_text("   Space-แก้ช่องนี้  Enter-ข้ามไปช่องถัดไป    ");
-constexpr ScriptText kEmptyText1 = utf8_text("   พจนานุกรมยังไม่มีคำ   ");
+constexpr ScriptText kEditHint = centred_text("Space-แก้ช่องนี้   Enter-ข้ามไปช่องถัดไป", 39);
+constexpr ScriptText kEmptyText1 = centred_text("พจนานุกรมยังไม่มีคำ", 21);
 constexpr ScriptText kEmptyText2 = utf8_text(" กลับสู่เมนูหลัก     ");
-constexpr ScriptText kDeleteQuestion = fixed_width_text("ต้องการลบคำศัพท์นี้หรือไม่ ?", 25);
+constexpr ScriptText kDeleteQuestion = centred_text("ต้องการลบคำศัพท์นี้หรือไม่ ?", 25);
 constexpr ScriptText kConfirmKeyText = fixed_width_text("-ยืนยันการลบ", 15);
 constexpr ScriptText kCancelKeyText = fixed_width_text("-ยกเลิก ไม่ลบ", 17);
-constexpr ScriptText kDeletingMessage = fixed_width_text("กำลังลบคำศัพท์ออกจากพจนานุกรม", 25);
-constexpr ScriptText kPleaseWait = fixed_width_text("โปรดรอสักครู่", 10);
+constexpr ScriptText kDeletingMessage = centred_text("กำลังลบคำศัพท์ออกจากพจนานุกรม", 25);
+constexpr ScriptText kPleaseWait = centred_text("โปรดรอสักครู่", 10);
 static_assert(counted_cells(kNumberLabel) == 6 &&
               kNumberLabel.codes[kNumberLabel.length - 1] == ' ');
 static_assert(counted_cells(kEditTitle) == 9);
-static_assert(counted_cells(kEditHint) == 39);
-static_assert(counted_cells(kEmptyText1) == 21);
 static_assert(counted_cells(kEmptyText2) == 16);
 
 constexpr Dialog kEmptyNotice = {
@@ -65,11 +65,35 @@ constexpr Dialog kDeletingNotice = {
 constexpr int16_t kFieldX = 215;
 constexpr int16_t kRowY[3] = {159, 187, 215};
 constexpr int16_t kRowLimit[3] = {335, 335, 475};
+// A row's area: every pixel a stored field can set, from the raised marks above its cells to
+// the marks below them, up to the frame of the rows.
+constexpr int16_t kRowAbove = 9;
+constexpr int16_t kRowBelow = 17;
+constexpr int16_t kRowRight = 487;
+// The entry number's last column at the latest: one column clear of the line that the title bar
+// draws inside its edge at x 486 and 487.
+constexpr int16_t kNumberX = 400;
+constexpr int16_t kNumberRight = 484;
 
-ScriptText& row_field(DictRecord& record, int row) {
+// The field of a row, of a record to change or only to show.
+template <typename Record>
+auto& row_field(Record& record, int row) {
   if (row == 1) return record.headword;
   if (row == 2) return record.short_text;
   return record.long_text;
+}
+
+// The colour of the window's face behind the rows; the monochrome screen's panels are black.
+uint8_t window_face() {
+  return mono_screen ? 0 : 1;
+}
+
+// Clears the row to the window's face, so that nothing of an earlier text stays, whatever it
+// was drawn as, and the row is as the empty window has it.
+void clear_row(int16_t y) {
+  gfx_set_fill(1, window_face());
+  gfx_fill_rect(kFieldX, static_cast<int16_t>(y - kRowAbove), kRowRight,
+                static_cast<int16_t>(y + kRowBelow));
 }
 
 int row_capacity(int row) {
@@ -87,9 +111,19 @@ void draw_entry_title(const ScriptText& title, int32_t k) {
   if (k >= 0) {
     ScriptText number = kNumberLabel;
     append_text(number, decimal_text(static_cast<long>(k) + 1));
-    draw_text(400, 126, number);
+    // A long number moves the label left rather than run out of the bar.
+    const int x = std::min<int>(kNumberX, kNumberRight + 1 - 8 * counted_cells(number));
+    draw_text(static_cast<int16_t>(x), 126, number);
   }
   gfx_set_colour(colour_on_entry);
+}
+
+void show_stored_row(const DictRecord& record, int row) {
+  if (row < 1 || row > 3) return;
+  const int16_t y = kRowY[row - 1];
+  clear_row(y);
+  set_ui_colour(14);
+  draw_text(kFieldX, y, row_field(record, row));
 }
 
 void draw_entry_fields(const DictRecord& record) {
@@ -111,22 +145,22 @@ void show_edit_header() {
 
 void edit_field(DictRecord& record, IndexRecord& index_record, int row, int16_t y) {
   if (row < 1 || row > 3) return;
-  const ScriptText old_text = row_field(record, row);
-  set_ui_colour(0);
-  draw_text(kFieldX, y, old_text);
-  set_ui_colour(15);
+  clear_row(y);
   const bool latin =
       row == 1 && record.headword.length > 0 && in_latin_key_set(record.headword.codes[0]);
   ScriptText new_text;
   set_ui_colour(15);
-  input_text(latin ? latin_field : bilingual_field, kFieldX, y, kRowLimit[row - 1], new_text);
-  if (new_text.length == 0) {
-    set_ui_colour(15);
-    draw_text(kFieldX, y, old_text);
-    return;
+  input_text(latin ? latin_field : bilingual_field, kFieldX, y, kRowLimit[row - 1], new_text,
+             row_capacity(row));
+  // An empty text keeps the old one. The field takes no more than the record stores.
+  if (new_text.length > 0) {
+    row_field(record, row) = cut_text(new_text, row_capacity(row));
+    if (row == 1) index_record.headword = record.headword;
   }
-  row_field(record, row) = cut_text(new_text, row_capacity(row));
-  if (row == 1) index_record.headword = record.headword;
+  // The echo can differ from how the text is drawn ("~", the backquote), so the row shows the
+  // stored text anew.
+  show_stored_row(record, row);
+  set_ui_colour(15);
 }
 
 void edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FilePair& pair) {
@@ -136,7 +170,8 @@ void edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FileP
     draw_cursor_box(207, y, true);
     uint8_t key = 0;
     while (key != kEnter && key != kSpace) key = next_plain_key();
-    set_ui_colour(0);
+    // Taken away to the face it stood on, as a fresh window has it.
+    gfx_set_colour(window_face());
     draw_cursor_box(207, y, true);
     set_ui_colour(15);
     if (key == kSpace) edit_field(record, index_record, row, y);

@@ -3,29 +3,26 @@
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/disk_checks.h"
+#include "app/print_card.h"
 #include "dict/lookup.h"
 #include "text/utf8.h"
 #include "ui/dialog.h"
 #include "ui/input_text.h"
 #include "ui/keys.h"
-#include "ui/printer_check.h"
 #include "ui/toolkit.h"
 
 namespace {
 
 constexpr ScriptText kLookUpTitle = utf8_text("ค้นหาคำ   ");
-constexpr ScriptText kLookUpHint = utf8_text("     พิมพ์คำที่ต้องการค้นหา   0-กลับสู่เมนูหลัก     ");
+// In Thai typing the 0 key gives a letter; Shift-Q gives the 0 that returns to the menu.
+constexpr ScriptText kLookUpHint = centred_text("พิมพ์คำที่จะค้น  0-กลับเมนู (ไทย: Shift-Q)", 41);
 constexpr ScriptText kMatchTitle = utf8_text("พบคำศัพท์  ");
-constexpr ScriptText kMatchHint = utf8_text("Enter-ต่อไป 0-หยุด 1-แก้ไข ^Q-ลบ ^P-พิมพ์");
-constexpr ScriptText kAfterEditHint = utf8_text("   Ctrl-C ทำต่อ  Space-แก้อีกครั้ง    ");
-constexpr ScriptText kEndText1 = utf8_text("   ค้นจนสุดแฟ้มแล้ว   ");
+constexpr ScriptText kMatchHint = centred_text("Enter-ต่อไป 0-หยุด 1-แก้ไข ^Q-ลบ ^P-พิมพ์", 36);
+constexpr ScriptText kAfterEditHint = centred_text("Ctrl-C ทำต่อ   Space-แก้อีกครั้ง", 33);
+constexpr ScriptText kEndText1 = centred_text("ค้นจนสุดแฟ้มแล้ว", 18);
 constexpr ScriptText kEndText2 = utf8_text(" ค้นคำต่อไป  ");
 static_assert(counted_cells(kLookUpTitle) == 9);
-static_assert(counted_cells(kLookUpHint) == 41);
 static_assert(counted_cells(kMatchTitle) == 9);
-static_assert(counted_cells(kMatchHint) == 36);
-static_assert(counted_cells(kAfterEditHint) == 33);
-static_assert(counted_cells(kEndText1) == 18);
 static_assert(counted_cells(kEndText2) == 11);
 
 constexpr Dialog kEndNotice = {
@@ -87,8 +84,7 @@ void show_matches(const ScriptText& word, FilePair& pair) {
     } else if (last_key == '1') {
       edit_shown_entry(record, index_record, pair);
     } else if (last_key == kCtrlP) {
-      // The card itself is printed by the browse screen's printing, still to come.
-      check_printer_ready(1);
+      print_after_check(record);
     }
   }
   close_file(index_file);

@@ -30,11 +30,11 @@ struct StatusMessage {
   int cells;
 };
 constexpr StatusMessage kStatusMessages[5] = {
-    {utf8_text("    ค้นหาคำศัพท์ แก้ไข ลบ หรือพิมพ์รายการ    "), 38},
-    {utf8_text("ดูรายการในพจนานุกรมทีละรายการตามลำดับ และพิมพ์รายการที่ต้องการ "), 54},
-    {utf8_text("   เพิ่มคำศัพท์ใหม่ต่อท้ายพจนานุกรมที่ใช้อยู่   "), 35},
-    {utf8_text("  เลือกแฟ้มพจนานุกรมอื่นในไดเรกทอรีนี้มาใช้งาน  "), 39},
-    {utf8_text("   จบการทำงานและกลับสู่ระบบปฏิบัติการดอส    "), 38},
+    {centred_text("ค้นหาคำศัพท์ แก้ไข ลบ หรือพิมพ์รายการ", 38), 38},
+    {centred_text("ดูรายการในพจนานุกรมทีละรายการตามลำดับ  และพิมพ์รายการที่ต้องการ", 54), 54},
+    {centred_text("เพิ่มคำศัพท์ใหม่ต่อท้ายพจนานุกรมที่ใช้อยู่", 35), 35},
+    {centred_text("เลือกแฟ้มพจนานุกรมอื่นในไดเรกทอรีนี้มาใช้งาน", 39), 39},
+    {centred_text("จบการทำงาน และกลับสู่ระบบปฏิบัติการดอส", 38), 38},
 };
 static_assert(counted_cells(kStatusMessages[0].text) == 38);
 static_assert(counted_cells(kStatusMessages[1].text) == 54);
@@ -59,7 +59,7 @@ constexpr bool names_fit(const ScriptText* names, int count, int cells) {
 static_assert(names_fit(kMonthNames, 12, 8));
 static_assert(names_fit(kWeekdayNames, 7, 6));
 
-constexpr ScriptText kExitQuestion = utf8_text("  ต้องการจบการทำงานหรือไม่ ?  ");
+constexpr ScriptText kExitQuestion = centred_text("ต้องการจบการทำงานหรือไม่ ?", 27);
 constexpr ScriptText kExitEnterText = utf8_text(" ใช่ จบการทำงาน     ");
 constexpr ScriptText kExitEscText = utf8_text(" ไม่ใช่ กลับไปทำงานต่อ   ");
 static_assert(counted_cells(kExitQuestion) == 27);

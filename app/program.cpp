@@ -1,14 +1,18 @@
 #include "app/program.h"
 
-#include <unistd.h>
+#include <cerrno>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/commands.h"
+#include "app/dictionary_pair.h"
 #include "app/main_menu.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
+#include "platform/runtime_error.h"
 #include "platform/services.h"
 #include "services/error_prompt.h"
+#include "services/help_viewer.h"
 #include "services/logo.h"
 #include "services/music.h"
 #include "text/utf8.h"
@@ -18,18 +22,12 @@
 
 namespace {
 
-constexpr ScriptText kLogoErrorA = utf8_text("  แฟ้มภาพเริ่มต้นเสียหาย   ");
-constexpr ScriptText kLogoErrorB = utf8_text("   ขนาดแฟ้ม LOGO.PIC ไม่ถูกต้อง   ");
+constexpr ScriptText kLogoErrorA = centred_text("แฟ้มภาพเริ่มต้น เสียหาย", 22);
+constexpr ScriptText kLogoErrorB = centred_text("ขนาดแฟ้ม LOGO.PIC ไม่ถูกต้อง", 30);
 constexpr ScriptText kLogoErrorC = utf8_text(" กดเพื่อจบงาน  ");
 static_assert(counted_cells(kLogoErrorA) == 22);
 static_assert(counted_cells(kLogoErrorB) == 30);
 static_assert(counted_cells(kLogoErrorC) == 13);
-
-// Told once at start-up when an index file without its data file was put aside, so that the
-// user knows where those headwords went.
-constexpr ScriptText kKeptAsideA = utf8_text("พบแฟ้มดัชนีที่ไม่มีแฟ้มข้อมูลคู่กัน");
-constexpr ScriptText kKeptAsideB = utf8_text("จึงเก็บแยกไว้เป็น ");
-constexpr ScriptText kKeptAsideC = utf8_text(" ทำงานต่อ");
 
 constexpr Dialog kLogoErrorBox = {
     .beeps = 1,
@@ -41,38 +39,6 @@ constexpr Dialog kLogoErrorBox = {
     .caps = {{{{245, 171, 295, 195}, text_of_bytes("Enter"), 6, 0}}},
     .answers = {{{kEnter}}},
 };
-
-// The second line is followed by the name the index file was kept under.
-constexpr Dialog kKeptAsideBox = {
-    .beeps = 1,
-    .panel = {168, 112, 472, 255},
-    .bands = {7, 15, 0, 6},
-    .lines = {{{kCentred, 135, 14, kKeptAsideA},
-               {kCentred, 155, 14, kKeptAsideB},
-               {298, 195, 11, kKeptAsideC}}},
-    .caps = {{{{245, 191, 295, 215}, text_of_bytes("Enter"), 6, 0}}},
-    .answers = {{{kEnter}}},
-    .colour_after = 15,
-};
-
-bool file_exists(const std::string& name) {
-  return access(name.c_str(), F_OK) == 0;
-}
-
-// The pair did not open. Only a pair of which neither file exists is created empty: a lone
-// existing file still holds the user's entries and is never truncated.
-void create_missing_pair(FilePair& pair) {
-  const bool data_exists = file_exists(pair.data.name);
-  const bool index_exists = file_exists(pair.index.name);
-  if (!data_exists) {
-    create_file(pair.data, kDictRecordSize);
-    close_file(pair.data);
-  }
-  if (!index_exists) {
-    create_file(pair.index, kIndexRecordSize);
-    close_file(pair.index);
-  }
-}
 
 [[noreturn]] void shut_down() {
   entry_template.clear();
@@ -86,19 +52,17 @@ void create_missing_pair(FilePair& pair) {
   shut_down();
 }
 
-void tell_index_kept_aside() {
-  Dialog box = kKeptAsideBox;
-  append_text(box.lines[1].text, text_of_bytes(last_pair_mend.kept_aside_name));
-  run_dialog(box);
-}
-
 void start_up() {
   platform_start();
   install_critical_error_handler();
   // Ctrl-Break: the host delivers no break to the program, so there is nothing to switch off.
   page_tracker = 1;
   bind_pair(current_pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
-  if (!pair_opens(current_pair)) create_missing_pair(current_pair);
+  // A failing creation ends the program with the run-time error report: there is no dictionary
+  // to work on.
+  std::string failed_name;
+  if (!pair_opens(current_pair) && !create_missing_files(current_pair, failed_name))
+    run_time_error(runtime_error_for_errno(errno), "create", failed_name);
 
   clear_text_screen();
   gfx_open();
@@ -124,7 +88,7 @@ void start_up() {
   draw_logo(145, 85, data_file_path("LOGO.PIC"), 14);
   gfx_show_page(0);
   play_tune(6);
-  if (last_pair_mend.index_kept_aside) tell_index_kept_aside();
+  tell_if_index_kept_aside(last_pair_mend);
   menu_selection = 1;
 }
 

@@ -18,10 +18,10 @@ struct CodeMessage {
 };
 
 #define BILEX_MESSAGE(utf8, cells) \
-  { fixed_width_text(utf8, cells), cells }
+  { centred_text(utf8, cells), cells }
 constexpr CodeMessage kCodeMessages[] = {
     BILEX_MESSAGE("จานบันทึกถูกป้องกันการเขียน", 21),      // 0 write-protected disk
-    BILEX_MESSAGE("หน่วยไม่ถูกต้อง", 16),                // 1 invalid unit
+    BILEX_MESSAGE("หน่วยจานไม่ถูกต้อง", 16),             // 1 invalid unit
     BILEX_MESSAGE("ไดรฟ์ยังไม่พร้อม", 18),               // 2 drive not ready
     BILEX_MESSAGE("คำสั่งผิด", 10),                     // 3 invalid command
     BILEX_MESSAGE("ข้อมูลเสียหาย ผิด CRC", 17),          // 4 data error
@@ -30,20 +30,29 @@ constexpr CodeMessage kCodeMessages[] = {
     BILEX_MESSAGE("ไม่รู้จักชนิดจาน", 17),                // 7 unrecognised media type
     BILEX_MESSAGE("ไม่พบเซกเตอร์", 15),                // 8 sector not found
     BILEX_MESSAGE("เกิดข้อผิดพลาดที่ไม่รู้จัก", 31),          // 9 (the general message)
-    BILEX_MESSAGE("เขียนไม่ได้", 13),                   // 10 write fault
-    BILEX_MESSAGE("อ่านไม่ได้", 12),                    // 11 read fault
+    BILEX_MESSAGE("เขียนลงจานไม่ได้", 13),              // 10 write fault
+    BILEX_MESSAGE("อ่านจานไม่ได้", 12),                 // 11 read fault
     BILEX_MESSAGE("เกิดข้อผิดพลาดทั่วไป", 21),            // 12 general failure
     BILEX_MESSAGE("file allocation table เสีย", 25),  // 13 damaged FAT in memory
 };
 #undef BILEX_MESSAGE
 constexpr int kGeneralMessage = 9;
-static_assert(counted_cells(kCodeMessages[4].text) == 17, "the data error message ends with CRC");
+// The words of a message, without the blanks it is laid out with, end with `tail`.
+constexpr bool words_end_with(const ScriptText& text, std::string_view tail) {
+  int end = text.length;
+  while (end > 0 && text.codes[end - 1] == ' ') --end;
+  if (end < static_cast<int>(tail.size())) return false;
+  for (size_t i = 0; i < tail.size(); ++i)
+    if (text.codes[end - tail.size() + i] != static_cast<uint8_t>(tail[i])) return false;
+  return true;
+}
+static_assert(words_end_with(kCodeMessages[4].text, "CRC"));
 
 constexpr ScriptText kDriveMessage = utf8_text("เกิดข้อผิดพลาดที่ไดรฟ์ ");
 constexpr int kDriveLineCells = 20;
 static_assert(counted_cells(kDriveMessage) < kDriveLineCells);
-constexpr ScriptText kDeviceMessage = fixed_width_text("อุปกรณ์ภายนอกเกิดข้อผิดพลาด", 27);
-constexpr ScriptText kPromptLine = fixed_width_text("กรุณาเลือกทำต่อหรือยกเลิก", 29);
+constexpr ScriptText kDeviceMessage = centred_text("อุปกรณ์ต่อพ่วงเกิดข้อผิดพลาด", 27);
+constexpr ScriptText kPromptLine = centred_text("กรุณาเลือก ลองใหม่ หรือ ยกเลิก", 29);
 constexpr ScriptText kRetryLabel = utf8_text("-ลองใหม่");
 constexpr ScriptText kAbortLabel = utf8_text("-ยกเลิก");
 
@@ -57,6 +66,7 @@ constexpr Dialog kErrorBox = {
     .caps = {{{{230, 176, 280, 200}, text_of_bytes("  R  "), kNoOutline, 0},
               {{230, 206, 280, 230}, text_of_bytes("  A  "), kNoOutline, 0}}},
     .answers = {{{'R'}, {'r'}, {'A'}, {'a'}}},
+    .keeps_under = true,  // a Retry goes on with the screen the box covered
     .colour_after = 1,
 };
 
@@ -86,13 +96,13 @@ char io_error_prompt() {
     critical_error = CriticalErrorRecord{};
     return ' ';
   }
-  // The message lines follow the box's fixed lines; every line is centred by its cells.
+  // The message lines follow the box's fixed lines; every line is centred by its cells, its
+  // blanks shared out on both sides.
   Dialog box = kErrorBox;
   if (!critical_error.non_disk) {
     ScriptText drive_line = kDriveMessage;
     append_code(drive_line, static_cast<uint8_t>('A' + critical_error.drive));
-    while (counted_cells(drive_line) < kDriveLineCells) append_code(drive_line, ' ');
-    box.lines[3] = {kCentred, 100, 15, drive_line};
+    box.lines[3] = {kCentred, 100, 15, centred_in_cells(drive_line, kDriveLineCells)};
     int cells = 0;
     box.lines[4] = {kCentred, 125, 11, code_message(critical_error.error_code, cells)};
   } else {

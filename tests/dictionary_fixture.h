@@ -1,6 +1,7 @@
 // Dictionaries for the screen tests: written and read byte by byte after the record formats, so
 // that a test sees the files as they stand on the disk. Also runs the program in a scratch
-// folder with LOGO.PIC beside it.
+// folder with LOGO.PIC beside it, and prints the card of an entry in-process to compare the
+// printer's bytes with.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
+#include "app/print_card.h"
 #include "dict/dict_files.h"
 #include "platform/file_io.h"
 #include "tests/test_support.h"
@@ -23,6 +26,20 @@ struct TestEntry {
 };
 inline void PrintTo(const TestEntry& entry, std::ostream* out) {
   *out << "{" << entry.headword << " | " << entry.short_text << " | " << entry.long_text << "}";
+}
+
+inline DictRecord record_of(const TestEntry& entry) {
+  return {cut_text(from_utf8(entry.headword), kHeadwordCapacity),
+          cut_text(from_utf8(entry.short_text), kShortTextCapacity),
+          cut_text(from_utf8(entry.long_text), kLongTextCapacity)};
+}
+
+// What the printer receives for the card of one entry, printed in this process on a fresh screen.
+inline std::vector<uint8_t> card_bytes(const TestEntry& entry, bool mono = false) {
+  start_headless_screen(mono);
+  page_tracker = 0;
+  print_card(record_of(entry));
+  return headless_printer_output();
 }
 
 inline void put_field(std::vector<uint8_t>& bytes, const std::string& utf8, int capacity) {

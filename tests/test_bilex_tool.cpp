@@ -140,6 +140,37 @@ TEST_F(BilexTool, ExportReadsFieldsAsTheProgramDoes) {
             "1\tcat\t" + to_utf8(thai) + "\t" + std::string(50, 'X') + "\n");
 }
 
+TEST_F(BilexTool, ExportOfATextWithTheGraphemeJoinerImportsBack) {
+  // A tone mark alone before a SARA AM alone (codes 161 224 207): the export keeps the two apart
+  // with U+034F, and the import must read that back as the same codes.
+  std::vector<uint8_t> record(93, 0);
+  record[0] = 3, record[1] = 161, record[2] = 224, record[3] = 207;
+  record[21] = 1, record[22] = 'x';
+  write_file_bytes(dir.file("ENGLISH1.DIC"), record);
+  write_file_bytes(dir.file("ENGLISH1.IDX"),
+                   std::vector<uint8_t>(record.begin(), record.begin() + 21));
+  ASSERT_EQ(run_tool(dir, "export ENGLISH1 out.tsv").status, 0);
+  ASSERT_NE(text_of(read_file_bytes(dir.file("out.tsv"))).find("\u034F"), std::string::npos);
+  const ToolRun imported = run_tool(dir, "import COPY out.tsv");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(read_file_bytes(dir.file("COPY.DIC")), record);
+  EXPECT_EQ(read_file_bytes(dir.file("COPY.IDX")),
+            std::vector<uint8_t>(record.begin(), record.begin() + 21));
+}
+
+TEST_F(BilexTool, ExportRefusesToWriteOverThePairItReads) {
+  write_dictionary(dir, {{"cat", "แมว", ""}});
+  const std::vector<uint8_t> data = read_file_bytes(dir.file("ENGLISH1.DIC"));
+  const std::vector<uint8_t> index = read_file_bytes(dir.file("ENGLISH1.IDX"));
+  for (const char* file : {"ENGLISH1.DIC", "ENGLISH1.IDX", "./ENGLISH1.DIC"}) {
+    const ToolRun run = run_tool(dir, std::string("export ENGLISH1 ") + file);
+    EXPECT_EQ(run.status, 1) << file;
+    EXPECT_NE(run.err.find("will not write"), std::string::npos) << run.err;
+    EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data);
+    EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.IDX")), index);
+  }
+}
+
 TEST_F(BilexTool, TabfileFormJoinsTheTextsWithBackslashN) {
   write_dictionary(dir, {{"cat", "แมว", "สัตว์เลี้ยง"}, {"dog", "สุนัข", ""}, {"a\\b", "x\\n", ""}});
   const ToolRun run = run_tool(dir, "export --tabfile ENGLISH1 out.txt");

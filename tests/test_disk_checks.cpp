@@ -27,13 +27,16 @@ struct DiskChecks : InScratchDir {
 
 // A read-only file system (the tests run as root, so it is injected): the box, R retries.
 TEST_F(DiskChecks, WriteProtectedDiskOffersRetry) {
-  start_headless_screen(false, "\"r\"");
+  start_headless_screen(false, "shot:" + dir.file("box.png") + " \"r\"");
   file_io_fail(FileOp::kCreate, EROFS, 1);
   EXPECT_TRUE(disk_writable());
   EXPECT_FALSE(headless_keys_left());
   ASSERT_FALSE(headless_tone_log().empty());
   EXPECT_EQ(headless_tone_log()[0].frequency_hz, 440);
-  EXPECT_GT(count_pixels(165, 80, 475, 240, 6), 1000);  // the box was shown
+  // The box was shown while it waited, and is gone again.
+  EXPECT_GT(count_raw_pixels(read_file_bytes(dir.file("box.raw")), 640, 165, 80, 475, 240, 6),
+            1000);
+  EXPECT_EQ(count_pixels(0, 0, 639, 349, 0), 640 * 350);
   EXPECT_TRUE(std::filesystem::exists("DUMMY.FIL"));
   EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
 }

@@ -51,6 +51,7 @@ struct Typing {
   Tones tones;
   int16_t x = 130;
   int16_t limit = 600;
+  int capacity = kScriptTextCapacity;
 };
 
 // Types the keys into a field and checks the text, the tones, the field colour on return, that
@@ -61,7 +62,7 @@ void check_typing(const Typing& t) {
   start_headless_screen(false, t.keys);
   gfx_set_colour(kFieldColour);
   ScriptText text = text_of_bytes("left over");
-  input_text(t.kind, t.x, kFieldY, t.limit, text);
+  input_text(t.kind, t.x, kFieldY, t.limit, text, t.capacity);
   EXPECT_EQ(codes_of(text), t.codes);
   EXPECT_EQ(tones_heard(), t.tones);
   EXPECT_EQ(gfx_colour(), kFieldColour);
@@ -126,6 +127,16 @@ TEST(InputText, LimitAndCapacity) {
       {bilingual_field, R"("ddbd" Enter)", {161, 161, 217}, {kBeep}, 130, 146},
       // A field wider than the text can hold stops at 160 codes.
       {latin_field, "\"" + std::string(161, 'x') + "\" Enter", Codes(160, 'x'), {kBeep}, 0, 30000},
+      // A field stored in 5 codes refuses the sixth, a mark as well as a letter, with cells to
+      // spare; after a Backspace the fifth place takes a code again.
+      {bilingual_field, R"("dbjdbj" Enter)", {161, 217, 224, 161, 217}, {kBeep}, 130, 600, 5},
+      {latin_field,
+       R"("abcdef" Bksp "xy" Enter)",
+       {'a', 'b', 'c', 'd', 'x'},
+       {kBeep, kBeep},
+       130,
+       600,
+       5},
   };
   for (const Typing& t : cases) check_typing(t);
 }

@@ -2,9 +2,15 @@
 // entry and the deletion, checked in the files they leave.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "app/commands.h"
+#include "platform/file_io.h"
+#include "platform/graphics.h"
+#include "services/error_prompt.h"
 #include "tests/dictionary_fixture.h"
 #include "tests/test_support.h"
+#include "ui/dialog.h"
 
 namespace {
 
@@ -160,6 +166,36 @@ TEST(DeleteDialogs, QuestionAndMessageLookRight) {
   start_headless_screen();
   show_deleting();
   EXPECT_TRUE(matches_golden("deleting"));
+}
+
+// A write-protected disk answered with Retry: once the disk takes the write test, the look-up
+// screen stands on what was there before the error box, with no strip of the box above it.
+using LookUpCommand = PairInScratchDir;
+
+TEST_F(LookUpCommand, RetryLeavesNothingOfTheErrorBox) {
+  write_dictionary(dir, kAnimals);
+  install_critical_error_handler();
+  start_headless_screen(false, "\"r\"" + shot_key(dir, "word") + "\"0\" Enter");
+  for (int16_t y = 0; y < 350; y += 10) {
+    gfx_set_colour(static_cast<uint8_t>(y / 10 % 16));
+    gfx_line(0, y, 639, static_cast<int16_t>(y + 9));
+  }
+  const std::vector<uint8_t> before(surface.pages[0], surface.pages[0] + 640 * 350);
+  file_io_fail(FileOp::kCreate, EROFS, 1);
+  look_up_command(pair);
+  const std::vector<uint8_t> shown = shot(dir, "word");
+  ASSERT_EQ(shown.size(), before.size());
+  int changed_outside = 0;
+  for (int y = 0; y < 350; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool in_window = x >= kEntryWindow.x1 && x <= kEntryWindow.x2 && y >= kEntryWindow.y1 &&
+                             y <= kEntryWindow.y2;
+      const size_t at = static_cast<size_t>(y) * 640 + x;
+      if (!in_window && shown[at] != before[at]) ++changed_outside;
+    }
+  EXPECT_EQ(changed_outside, 0);
+  // The look-up window itself was drawn: the blue face behind its field.
+  EXPECT_GT(count_raw_pixels(shown, 640, 215, 150, 487, 232, 1), 20000);
 }
 
 }  // namespace

@@ -344,6 +344,8 @@ TEST(PrintoutCommand, WritesEverySheetAndReportsFailures) {
   write_file_bytes(scratch.file("six.prn"), repeated(card_stream(), 6));
   write_file_bytes(scratch.file("text.prn"), {'a', 'b', 13, 10});
   write_file_bytes(scratch.file("cut.prn"), {27, 51, 24, 27, 76, 128, 2, 0xFF});
+  // A capture that happens to carry the name of the first sheet's PNG of six.pdf.
+  write_file_bytes(scratch.file("six-1.png"), card_stream());
   const std::string six = scratch.file("six.prn");
   const std::string out = scratch.file("out.pdf");
   struct Case {
@@ -362,11 +364,17 @@ TEST(PrintoutCommand, WritesEverySheetAndReportsFailures) {
       {scratch.file("text.prn") + " " + out, 2},  // nothing printed
       {six + " " + scratch.file("no/such/folder/out.pdf"), 3},
       {scratch.file("cut.prn") + " " + scratch.file("cut.pdf"), 0},
+      // The output, or a sheet's PNG, would be the capture itself.
+      {six + " " + six, 1},
+      {six + " " + scratch.path + "/./six.prn", 1},
+      {scratch.file("six-1.png") + " " + scratch.file("six.pdf"), 3},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(exit_status(std::system(command(c.arguments).c_str())), c.status) << c.arguments;
   }
   EXPECT_EQ(access(out.c_str(), F_OK), -1);
+  EXPECT_EQ(read_file_bytes(six), repeated(card_stream(), 6));
+  EXPECT_EQ(read_file_bytes(scratch.file("six-1.png")), card_stream());
 
   ASSERT_EQ(exit_status(std::system(command("--paper a4 " + six + " " + out).c_str())), 0);
   const Bytes pdf = read_file_bytes(out);

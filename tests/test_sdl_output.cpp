@@ -1,11 +1,13 @@
-// The window's sampling of the page and the speaker's square wave, without a window or a sound
-// card.
+// The window's sampling of the page, its redraw of a changed area and the speaker's square wave,
+// without a window or a sound card.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/sdl/picture_fit.h"
+#include "platform/sdl/present_area.h"
 #include "platform/sdl/speaker_wave.h"
 
 TEST(PictureFit, KeepsFourByThreeCentredBetweenBars) {
@@ -63,6 +65,167 @@ TEST(PictureFit, ReductionBlendsOnlyAtPixelBoundaries) {
   }
   EXPECT_EQ(taps[0].a, 0);
   EXPECT_EQ(taps[719].a, 349);
+}
+
+TEST(PresentArea, ChangedBandsBoxEveryChangedPixel) {
+  // Rows closer than two unchanged rows join one band.
+  constexpr int kWidth = 8, kHeight = 12, kJoinGap = 2;
+  struct Change {
+    int x, y;
+  };
+  struct Case {
+    std::vector<Change> changes;
+    std::vector<PixelBox> bands;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{{3, 2}}, {{3, 2, 3, 2}}},
+      {{{1, 2}, {6, 0}}, {{1, 0, 6, 2}}},
+      {{{6, 1}, {2, 3}, {4, 2}}, {{2, 1, 6, 3}}},  // the widest row is not the first
+      {{{1, 4}, {6, 0}}, {{6, 0, 6, 0}, {1, 4, 1, 4}}},
+      {{{0, 0}, {kWidth - 1, kHeight - 1}}, {{0, 0, 0, 0}, {7, 11, 7, 11}}},
+      {{{5, 0}, {2, 2}, {4, 9}, {3, 11}}, {{2, 0, 5, 2}, {3, 9, 4, 11}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> was(kWidth * kHeight, 1), now = was;
+    for (const Change& change : c.changes) now[change.y * kWidth + change.x] = 9;
+    const std::vector<PixelBox> bands =
+        changed_bands(now.data(), was.data(), kWidth, kHeight, kJoinGap);
+    const size_t count = c.changes.size();
+    ASSERT_EQ(bands.size(), c.bands.size()) << count << " changes";
+    for (size_t i = 0; i < bands.size(); ++i) {
+      EXPECT_EQ(bands[i].x1, c.bands[i].x1) << count << " changes, band " << i;
+      EXPECT_EQ(bands[i].y1, c.bands[i].y1) << count << " changes, band " << i;
+      EXPECT_EQ(bands[i].x2, c.bands[i].x2) << count << " changes, band " << i;
+      EXPECT_EQ(bands[i].y2, c.bands[i].y2) << count << " changes, band " << i;
+    }
+  }
+}
+
+namespace {
+constexpr uint32_t kUntouched = 0xdeadbeef;
+
+// A palette whose colours are far apart, so that a wrong pixel never matches by chance.
+constexpr uint32_t kPalette[16] = {0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa,
+                                   0xaa5500, 0xaaaaaa, 0x555555, 0x5555ff, 0x55ff55, 0x55ffff,
+                                   0xff5555, 0xff55ff, 0xffff55, 0xffffff};
+
+std::vector<uint32_t> draw_whole(const PictureSampling& sampling, const std::vector<uint8_t>& page,
+                                 const PixelLayout& layout) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(sampling.window_width * sampling.window_height),
+                               kUntouched);
+  draw_picture_area(sampling, page.data(), kPalette, layout, pixels.data(), sampling.window_width,
+                    PixelBox{0, 0, sampling.fit.width - 1, sampling.fit.height - 1});
+  return pixels;
+}
+}  // namespace
+
+TEST(PresentArea, RedrawingTheChangedAreasGivesTheWholeRedraw) {
+  // A small page in windows that enlarge, reduce and put bars around it: after a change, drawing
+  // only the window pixels of the changed area must leave the window as a full redraw would,
+  // including the pixels that blend a changed page pixel with its unchanged neighbour.
+  constexpr int kWidth = 8, kHeight = 6;
+  std::vector<uint8_t> before(kWidth * kHeight);
+  for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint8_t>((i * 7 + i / 5) % 16);
+  struct Window {
+    int width, height;
+  };
+  const Window windows[] = {{8, 6}, {13, 9}, {40, 30}, {17, 20}, {30, 12}, {5, 4}};
+  struct Block {
+    int x1, y1, x2, y2;
+  };
+  // Each change is one or two changed blocks; blocks two rows apart are drawn as two areas.
+  const std::vector<Block> changes[] = {
+      {{0, 0, 0, 0}},
+      {{7, 5, 7, 5}},
+      {{3, 2, 3, 2}},
+      {{2, 1, 4, 3}},
+      {{0, 5, 7, 5}},
+      {{0, 0, 1, 0}, {5, 3, 7, 5}},
+      {{6, 0, 7, 0}, {0, 2, 0, 2}},
+  };
+  PixelLayout layout;
+  layout.red_shift = 0;
+  layout.green_shift = 8;
+  layout.blue_shift = 16;
+  layout.opaque = 0xff000000u;
+  for (const Window& window : windows) {
+    PictureSampling sampling;
+    set_picture_sampling(sampling, window.width, window.height, kWidth, kHeight);
+    const std::vector<uint32_t> shown = draw_whole(sampling, before, layout);
+    for (const std::vector<Block>& change : changes) {
+      std::vector<uint8_t> after = before;
+      for (const Block& block : change) {
+        for (int y = block.y1; y <= block.y2; ++y) {
+          for (int x = block.x1; x <= block.x2; ++x) {
+            after[y * kWidth + x] = static_cast<uint8_t>((after[y * kWidth + x] + 5) % 16);
+          }
+        }
+      }
+      const std::vector<PixelBox> bands =
+          changed_bands(after.data(), before.data(), kWidth, kHeight, 1);
+      ASSERT_EQ(bands.size(), change.size());
+      std::vector<uint32_t> updated = shown;
+      for (const PixelBox& band : bands) {
+        const PixelBox area = picture_area_of(sampling, band);
+        ASSERT_FALSE(box_is_empty(area));
+        draw_picture_area(sampling, after.data(), kPalette, layout, updated.data(), window.width,
+                          area);
+      }
+      EXPECT_EQ(updated, draw_whole(sampling, after, layout))
+          << window.width << "x" << window.height << ", change at " << change[0].x1 << ","
+          << change[0].y1;
+    }
+    // Nothing changed: nothing to draw.
+    EXPECT_TRUE(changed_bands(before.data(), before.data(), kWidth, kHeight, 1).empty());
+    EXPECT_TRUE(box_is_empty(picture_area_of(sampling, PixelBox{})));
+  }
+}
+
+TEST(PresentArea, PixelsTakeTheWindowsByteOrderAndStayInThePicture) {
+  // Three page columns in a window four pixels wide: the second window column blends the first
+  // two page pixels; the others show one page pixel each. The bars beside a tall window's
+  // picture are left to the caller, untouched.
+  const std::vector<uint8_t> page = {15, 0, 12, 15, 0, 12, 15, 0, 12};  // 3 by 3
+  PictureSampling sampling;
+  set_picture_sampling(sampling, 4, 7, 3, 3);
+  ASSERT_EQ(sampling.fit.width, 4);
+  ASSERT_EQ(sampling.fit.height, 3);
+  ASSERT_EQ(sampling.fit.y, 2);
+  PixelLayout bgra;  // blue in the low byte, as most window surfaces are
+  bgra.opaque = 0xff000000u;
+  PixelLayout rgba;
+  rgba.red_shift = 0;
+  rgba.green_shift = 8;
+  rgba.blue_shift = 16;
+  const std::vector<uint32_t> a = draw_whole(sampling, page, bgra);
+  const std::vector<uint32_t> b = draw_whole(sampling, page, rgba);
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const bool in_picture = y >= 2 && y < 5;
+      if (!in_picture) {
+        EXPECT_EQ(a[y * 4 + x], kUntouched) << x << "," << y;
+        continue;
+      }
+      const uint32_t pixel = a[y * 4 + x];
+      EXPECT_EQ(pixel >> 24, 0xffu);
+      const uint32_t red = (pixel >> 16) & 255, green = (pixel >> 8) & 255, blue = pixel & 255;
+      EXPECT_EQ(b[y * 4 + x], red | green << 8 | blue << 16) << x << "," << y;
+      if (x == 0) {
+        EXPECT_EQ(pixel & 0xffffff, 0xffffffu);
+      }
+      if (x == 1) {
+        // Between white and black: grey, the black weighing more.
+        EXPECT_EQ(red, green);
+        EXPECT_EQ(red, blue);
+        EXPECT_GT(red, 0u);
+        EXPECT_LT(red, 128u);
+      }
+      if (x == 3) {
+        EXPECT_EQ(pixel & 0xffffff, 0xff5555u);
+      }
+    }
+  }
 }
 
 namespace {

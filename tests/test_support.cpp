@@ -30,7 +30,8 @@ std::vector<uint8_t> read_file_bytes(const std::string& path) {
 
 void write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 int run_headless(const std::string& arguments) {
@@ -54,9 +55,10 @@ void start_headless_screen(bool mono, const std::string& keys) {
   gfx_clear_view();
 }
 
-bool matches_golden(const std::string& name) {
+namespace {
+
+bool image_matches_golden(const RgbImage& actual, const std::string& name) {
   const std::string golden = std::string(BILEX_GOLDEN_DIR) + "/" + name + ".png";
-  const RgbImage actual = shown_page_image();
   RgbImage expected;
   if (!read_png(golden, expected)) {
     const char* update = std::getenv("BILEX_UPDATE_GOLDEN");
@@ -68,6 +70,17 @@ bool matches_golden(const std::string& name) {
                     expected.pixels == actual.pixels;
   if (!same) write_png(std::string(BILEX_GOLDEN_DIR) + "/" + name + "-ACTUAL.png", actual);
   return same;
+}
+
+}  // namespace
+
+bool matches_golden(const std::string& name) {
+  return image_matches_golden(shown_page_image(), name);
+}
+
+bool shot_matches_golden(const std::string& shot_png, const std::string& name) {
+  RgbImage shot;
+  return read_png(shot_png, shot) && image_matches_golden(shot, name);
 }
 
 int count_pixels(int x1, int y1, int x2, int y2, uint8_t colour) {

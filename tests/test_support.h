@@ -28,6 +28,8 @@ void start_headless_screen(bool mono = false, const std::string& keys = "");
 // Compares the shown page with tests/golden/NAME.png; writes NAME-ACTUAL.png there on mismatch.
 // With BILEX_UPDATE_GOLDEN=1 in the environment, a missing golden file is written instead.
 bool matches_golden(const std::string& name);
+// The same for a screenshot that the replay runner saved (shot:FILE.png).
+bool shot_matches_golden(const std::string& shot_png, const std::string& name);
 
 // The pixels of colour index c within a rectangle of the draw page, as a count.
 int count_pixels(int x1, int y1, int x2, int y2, uint8_t colour);

@@ -148,13 +148,34 @@ consteval ScriptText utf8_text(const char* utf8) {
   return text;
 }
 
-// A fixed text laid out for a width of `cells`: padded with blanks at its end to exactly that
-// width. A text wider than its cells stops the build.
+// A fixed text laid out for a width of `cells` from its left end (a text drawn at a fixed x):
+// padded with blanks at its end to exactly that width. A text wider than its cells stops the
+// build.
 consteval ScriptText fixed_width_text(const char* utf8, int cells) {
   ScriptText text = utf8_text(utf8);
   if (counted_cells(text) > cells) static_cast<void>(*static_cast<volatile int*>(nullptr));
   while (counted_cells(text) < cells) append_code(text, ' ');
   return text;
+}
+
+// A text laid out for a width of `cells` with its blanks shared out before and after it (the odd
+// one after), so that a text centred by its width stands in the middle by its own letters.
+constexpr ScriptText centred_in_cells(const ScriptText& text, int cells) {
+  ScriptText laid_out;
+  for (int blank = 0; blank < (cells - counted_cells(text)) / 2; ++blank)
+    append_code(laid_out, ' ');
+  append_text(laid_out, text);
+  while (counted_cells(laid_out) < cells && laid_out.length < kScriptTextCapacity)
+    append_code(laid_out, ' ');
+  return laid_out;
+}
+
+// A fixed text that is centred by its width: laid out as centred_in_cells does. A text wider
+// than its cells stops the build.
+consteval ScriptText centred_text(const char* utf8, int cells) {
+  const ScriptText text = utf8_text(utf8);
+  if (counted_cells(text) > cells) static_cast<void>(*static_cast<volatile int*>(nullptr));
+  return centred_in_cells(text, cells);
 }
 
 // Encodes codes as UTF-8: 207 followed by a mark of 224-228 is written mark first; 235 as

@@ -1,5 +1,7 @@
 // bilex-tool: the dictionary pairs from a shell. Exports a pair as UTF-8 text, imports UTF-8 TSV
 // lines as entries (all or nothing), and looks words up by the program's own match rule.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -90,6 +92,24 @@ std::string parse_arguments(const std::vector<std::string>& arguments, const cha
 
 // --- export ---
 
+// Whether `path` names the file open as `descriptor` (through any spelling or link of its name).
+bool is_open_file(const std::string& path, int descriptor) {
+  struct stat there = {};
+  struct stat open = {};
+  return descriptor >= 0 && stat(path.c_str(), &there) == 0 && fstat(descriptor, &open) == 0 &&
+         there.st_dev == open.st_dev && there.st_ino == open.st_ino;
+}
+
+// Whether the export's FILE is one of the pair's own files, which writing would empty.
+bool is_pair_file(const std::string& path, const RecordFile& data, const PairNames& names) {
+  if (is_open_file(path, data.descriptor)) return true;
+  RecordFile index{.name = names.index};
+  if (!open_for_reading(index, kIndexRecordSize)) return false;
+  const bool same = is_open_file(path, index.descriptor);
+  close_file(index);
+  return same;
+}
+
 std::string escaped_for_tabfile(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -119,6 +139,10 @@ int run_export(const std::vector<std::string>& arguments) {
   }
   FILE* out = stdout;
   const bool to_file = operands.size() == 2 && operands[1] != "-";
+  if (to_file && is_pair_file(operands[1], data, names)) {
+    close_file(data);
+    return failed("will not write the export over " + operands[1] + ", a file of " + names.name);
+  }
   if (to_file) {
     out = std::fopen(operands[1].c_str(), "wb");
     if (out == nullptr) {

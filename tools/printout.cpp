@@ -3,6 +3,7 @@
 #include "platform/printout/printout.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -49,7 +50,16 @@ struct Output {
   bool failed = false;
   bool too_many = false;
   std::string error;
+  // The input's identity on the disk: no sheet is written over the capture it comes from.
+  struct stat input = {};
 };
+
+// Whether `path` names the very file of `input` (through any link or spelling of its name).
+bool is_input_file(const Output& output, const std::string& path) {
+  struct stat there = {};
+  return stat(path.c_str(), &there) == 0 && there.st_dev == output.input.st_dev &&
+         there.st_ino == output.input.st_ino;
+}
 
 void write_sheet(Output& output, const PaperPage& page) {
   if (output.failed || output.too_many) return;
@@ -64,6 +74,11 @@ void write_sheet(Output& output, const PaperPage& page) {
   }
   pdf_add_page(output.pdf, page);
   const std::string png = output.stem + "-" + std::to_string(page.number) + ".png";
+  if (is_input_file(output, png)) {
+    output.error = "cannot write " + png + ": it is the input file";
+    output.failed = true;
+    return;
+  }
   if (!write_page_png(page, png, output.error)) output.failed = true;
 }
 
@@ -117,6 +132,12 @@ int main(int argc, char** argv) {
   output.pdf_path = paths[1];
   output.stem = png_stem(paths[1]);
   output.paper = paper;
+  // The capture is read while the sheets are written: an output that is the input would destroy
+  // the capture before it has been printed.
+  if (fstat(fileno(in), &output.input) == 0 && is_input_file(output, output.pdf_path)) {
+    std::fclose(in);
+    return usage_error("the output " + output.pdf_path + " is the input file");
+  }
   Printout printer;
   printout_start(printer, paper, [&output](const PaperPage& page) { write_sheet(output, page); });
   uint8_t buffer[65536];

@@ -45,8 +45,11 @@ std::string scalar_name(char32_t u) {
 }
 
 // Whether the code holds the character: every character it holds lies below U+0F00, and a table
-// of those answers at once where code_of_unicode searches.
+// of those answers at once where code_of_unicode searches. The grapheme joiner holds no code of
+// its own, but the export writes it to keep a lone tone mark and a lone SARA AM apart, and the
+// conversion reads it as just that; refusing it would refuse the tool's own export.
 bool storable(char32_t u) {
+  if (u == kGraphemeJoiner) return true;
   constexpr char32_t kBelow = 0x0F00;
   static const std::vector<bool> table = [] {
     std::vector<bool> holds(kBelow, false);

@@ -1,5 +1,6 @@
 #include "ui/input_text.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/graphics.h"
@@ -209,6 +210,7 @@ struct Field {
   int16_t pen;
   int16_t y;
   int16_t limit;
+  int capacity;  // codes the text may hold
   uint8_t colour;
   TypingMode mode;
   ScriptText& text;
@@ -254,8 +256,9 @@ void add_code(Field& field, uint8_t c) {
   int16_t at = field.pen;
   draw_glyph(c, previous, at, field.y);
   const auto next_pen = static_cast<int16_t>(at + 8);
-  // A full text refuses like a full field: the echo must never show a code the text lacks.
-  if (next_pen > field.limit || field.text.length >= kScriptTextCapacity) {
+  // A full text refuses like a full field: the echo must never show a code the text lacks, and
+  // a text is never cut afterwards, between a letter and its marks.
+  if (next_pen > field.limit || field.text.length >= field.capacity) {
     error_beep();
     int16_t again = field.pen;
     gfx_set_colour(0);
@@ -322,13 +325,19 @@ void upper_latin(ScriptText& text) {
     if (in_range(text.codes[i], 'a', 'z')) text.codes[i] = static_cast<uint8_t>(text.codes[i] - 32);
 }
 
-void input_text(int16_t kind, int16_t x, int16_t y, int16_t limit, ScriptText& text) {
+void input_text(int16_t kind, int16_t x, int16_t y, int16_t limit, ScriptText& text, int capacity) {
   text.length = 0;
   const auto field_kind = static_cast<FieldKind>(kind);
   const bool bilingual = field_kind == bilingual_field;
-  Field field = {
-      field_kind, x, x, y, limit, gfx_colour(), bilingual ? TypingMode::script : TypingMode::latin,
-      text};
+  Field field = {field_kind,
+                 x,
+                 x,
+                 y,
+                 limit,
+                 std::clamp(capacity, 0, kScriptTextCapacity),
+                 gfx_colour(),
+                 bilingual ? TypingMode::script : TypingMode::latin,
+                 text};
   for (;;) {
     draw_cursor(field);
     uint8_t byte = 0;

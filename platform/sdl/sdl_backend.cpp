@@ -20,7 +20,7 @@
 #include "platform/graphics.h"
 #include "platform/key_queue.h"
 #include "platform/pc_keyboard.h"
-#include "platform/sdl/picture_fit.h"
+#include "platform/sdl/present_area.h"
 #include "platform/sdl/sdl_printer.h"
 #include "platform/sdl/speaker_wave.h"
 #include "platform/services.h"
@@ -37,41 +37,74 @@ int64_t now_us() {
       .count();
 }
 
-// A frame at most every 16 ms; events at least every 4 ms while the program runs or waits.
+// From delays and long work a frame goes out at most every 16 ms (about 60 a second), and the
+// window's events are taken at least every 8 ms; a wait for a key shows a change at once.
 constexpr int64_t kFrameUs = 16000;
 constexpr int64_t kPumpUs = 8000;
-// A poll that finds no key costs about 25 us: a 2 ms sleep after every 80 of them.
-constexpr int kPollsPerSleep = 80;
+// A poll that finds no key counts as 25 us, as a BIOS call of its day took. The polls are waited
+// out in batches of up to 2000 (50 ms), blocked on the window's events, so that a key ends the
+// wait at once and a program polling in a loop wakes 20 times a second, and at each change of
+// the clock's second, which a clock on the screen shows.
+constexpr int64_t kPollUs = 25;
+constexpr int kPollsPerWait = 2000;
+// A loop that does real work between its polls is looked at every so many polls, so that its
+// window stays current even when a batch takes longer than a frame.
+constexpr int kPollsPerClockCheck = 16;
+// How much oversleeping of one wait the next one makes up for.
+constexpr int64_t kCatchUpUs = 2000;
+// A key read with nothing to show or sound still looks at the window this often.
+constexpr int kIdleWaitMs = 1000;
+// Changed rows of the page closer than this are drawn as one area.
+constexpr int kBandJoinRows = 8;
 // The BIOS keyboard buffer holds 15 keys; further keys are dropped as the BIOS drops them.
 constexpr size_t kKeyBufferSize = 15;
 
-// The picture is drawn by the processor straight into the window's own surface, and after a
-// change only the part of the window that shows changed pixels is drawn and sent: the running
-// clock then costs a few hundred pixels a second, not a whole frame.
+// The picture is drawn by the processor straight into the window's own surface (or, where that
+// is not 32 bits a pixel, into a copy blitted to it), and after a change only the part of the
+// window that shows changed pixels is drawn and sent.
 struct Window {
   SDL_Window* window = nullptr;
+  SDL_Surface* converted = nullptr;  // the 32-bit copy, for a window surface of another depth
   int64_t last_present_us = -kFrameUs;
   int64_t last_pump_us = -kPumpUs;
   bool needs_full_draw = true;  // resized, exposed, another page, background or mode
   bool needs_present = true;
   bool quit_requested = false;
+  bool full_screen = false;
+  bool full_screen_by_hand = false;  // no window manager: the window itself covers the display
+  SDL_Rect windowed = {};            // where the window was before it went full screen
   // What the window shows now, to find the changed area.
   int shown_page = -1;
   int background = -1;
   bool was_open = false;
-  int page_width = 0, page_height = 0;
   uint8_t shown[kMaxScreenWidth * kMaxScreenHeight] = {};
-  // The picture's place and the sampling of the page for each output column and row.
-  int surface_width = 0, surface_height = 0;
-  PictureFit fit;
-  std::vector<SampleTap> column_taps;
-  std::vector<SampleTap> row_taps;
+  PictureSampling sampling;
 };
 
 Window window;
 KeyQueue keys;
-int empty_polls = 0;
-int64_t poll_schedule_us = 0;  // when the current batch of empty polls is due to end
+int empty_polls = 0;              // polls that found no key since the last wait
+int64_t poll_batch_start_us = 0;  // when the first of them was made
+int64_t poll_schedule_us = 0;     // when the waits for the polls so far are due to end
+
+// The wall clock's second as last read exactly, after a wait. The clock shown reads time(), which
+// is cheap enough for the menu clock's tight loop but moves on only at the kernel's next tick
+// after the second; a wait that ends at the second makes the new second seen at once.
+time_t exact_second = 0;
+
+void read_exact_second() {
+  timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  exact_second = now.tv_sec;
+}
+
+// When (on the now_us clock) the wall clock's second next changes, and 2 ms more, so that a wait
+// that ends up to a millisecond early still ends after it.
+int64_t clock_second_changes_at_us() {
+  timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now_us() + 1000000 - now.tv_nsec / 1000 + 2000;
+}
 
 // --- speaker ---
 
@@ -82,8 +115,12 @@ struct ToneChange {
 
 // The tone changes are stamped with the time the program made them and played one audio buffer
 // later, each at its own sample, so that note lengths do not depend on when the callback runs.
+// While the speaker is silent the device is paused and the callback is not run: a change
+// resumes it before its first sample is due, and a wait for a key pauses it again once the
+// fade out has been played.
 struct Speaker {
   SDL_AudioDeviceID device = 0;
+  bool paused = true;
   SpeakerWave wave;
   int64_t latency_us = 0;
   std::array<ToneChange, 256> changes = {};
@@ -148,7 +185,7 @@ void speaker_open() {
   speaker.wave.sample_rate = have.freq;
   speaker.wave.ramp_samples = have.freq / 1000;
   speaker.latency_us = static_cast<int64_t>(have.samples) * 1000000 / have.freq;
-  SDL_PauseAudioDevice(speaker.device, 0);
+  // The device opens paused and stays so until the first tone.
 }
 
 void speaker_change(uint16_t frequency) {
@@ -164,63 +201,56 @@ void speaker_change(uint16_t frequency) {
     speaker.changes[speaker.change_count++] = ToneChange{stamp, frequency};
   }
   SDL_UnlockAudioDevice(speaker.device);
+  if (speaker.paused) {
+    SDL_PauseAudioDevice(speaker.device, 0);
+    speaker.paused = false;
+  }
+}
+
+// Pauses the device once every change has been played and the wave has faded out. Only the
+// program's thread adds changes, so the speaker cannot start again between the look and the
+// pause.
+void pause_speaker_when_silent() {
+  if (speaker.device == 0 || speaker.paused) return;
+  SDL_LockAudioDevice(speaker.device);
+  const bool silent = speaker.change_count == 0 && speaker.wave.frequency == 0;
+  SDL_UnlockAudioDevice(speaker.device);
+  if (!silent) return;
+  SDL_PauseAudioDevice(speaker.device, 1);
+  speaker.paused = true;
 }
 
 // --- window ---
 
-uint32_t pack_pixel(const SDL_PixelFormat* format, uint32_t r, uint32_t g, uint32_t b) {
-  return (r << format->Rshift) | (g << format->Gshift) | (b << format->Bshift) | format->Amask;
-}
-
-// Draws the output rectangle [x1, x2) by [y1, y2) of the picture from the shown page.
-void draw_picture_area(SDL_Surface* target, const uint8_t* page, const uint32_t* rgb, int x1,
-                       int x2, int y1, int y2) {
-  const int page_width = window.page_width;
-  const bool fast = target->format->BytesPerPixel == 4;
-  for (int y = y1; y < y2; ++y) {
-    const SampleTap row = window.row_taps[y];
-    const uint8_t* upper = page + row.a * page_width;
-    const uint8_t* lower = page + row.b * page_width;
-    const uint32_t lower_weight = static_cast<uint32_t>(row.weight_b);
-    uint8_t* line = static_cast<uint8_t*>(target->pixels) + (window.fit.y + y) * target->pitch;
-    for (int x = x1; x < x2; ++x) {
-      const SampleTap column = window.column_taps[x];
-      const uint32_t right_weight = static_cast<uint32_t>(column.weight_b);
-      const uint32_t c00 = rgb[upper[column.a]], c01 = rgb[upper[column.b]];
-      const uint32_t c10 = rgb[lower[column.a]], c11 = rgb[lower[column.b]];
-      uint32_t channel[3];
-      for (int k = 0; k < 3; ++k) {
-        const int shift = 16 - 8 * k;
-        const uint32_t top =
-            ((c00 >> shift) & 255) * (256 - right_weight) + ((c01 >> shift) & 255) * right_weight;
-        const uint32_t bottom =
-            ((c10 >> shift) & 255) * (256 - right_weight) + ((c11 >> shift) & 255) * right_weight;
-        channel[k] = (top * (256 - lower_weight) + bottom * lower_weight) >> 16;
-      }
-      const int out_x = window.fit.x + x;
-      if (fast) {
-        reinterpret_cast<uint32_t*>(line)[out_x] =
-            pack_pixel(target->format, channel[0], channel[1], channel[2]);
-      } else {
-        SDL_Rect dot = {out_x, window.fit.y + y, 1, 1};
-        SDL_FillRect(target, &dot,
-                     SDL_MapRGB(target->format, static_cast<Uint8>(channel[0]),
-                                static_cast<Uint8>(channel[1]), static_cast<Uint8>(channel[2])));
-      }
+// Draws a picture area into the window's surface, through the 32-bit copy where the surface has
+// another depth.
+void draw_area(SDL_Surface* target, const uint8_t* page, const uint32_t (&rgb)[16],
+               const PixelBox& area) {
+  SDL_Surface* canvas = target;
+  if (target->format->BytesPerPixel != 4) {
+    if (window.converted == nullptr || window.converted->w != target->w ||
+        window.converted->h != target->h) {
+      SDL_FreeSurface(window.converted);
+      window.converted =
+          SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_XRGB8888);
+      if (window.converted == nullptr) return;
     }
+    canvas = window.converted;
   }
-}
-
-// The output span [first, last + 1) whose taps read source pixels low..high.
-void output_span(const std::vector<SampleTap>& taps, int low, int high, int& first, int& last) {
-  first = static_cast<int>(taps.size());
-  last = -1;
-  for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
-    const SampleTap tap = taps[i];
-    if ((tap.a >= low && tap.a <= high) || (tap.b >= low && tap.b <= high)) {
-      if (i < first) first = i;
-      last = i;
-    }
+  const bool must_lock = SDL_MUSTLOCK(canvas);
+  if (must_lock && SDL_LockSurface(canvas) != 0) return;
+  PixelLayout layout;
+  layout.red_shift = canvas->format->Rshift;
+  layout.green_shift = canvas->format->Gshift;
+  layout.blue_shift = canvas->format->Bshift;
+  layout.opaque = canvas->format->Amask;
+  draw_picture_area(window.sampling, page, rgb, layout, static_cast<uint32_t*>(canvas->pixels),
+                    canvas->pitch / 4, area);
+  if (must_lock) SDL_UnlockSurface(canvas);
+  if (canvas != target) {
+    SDL_Rect rect = {window.sampling.fit.x + area.x1, window.sampling.fit.y + area.y1,
+                     area.x2 + 1 - area.x1, area.y2 + 1 - area.y1};
+    SDL_BlitSurface(canvas, &rect, target, &rect);
   }
 }
 
@@ -231,18 +261,11 @@ void present() {
   const int width = surface.width;
   const int height = surface.height;
   const uint8_t* page = surface.pages[surface.shown_page & 1];
+  PictureSampling& sampling = window.sampling;
 
-  if (target->w != window.surface_width || target->h != window.surface_height ||
-      width != window.page_width || height != window.page_height) {
-    window.surface_width = target->w;
-    window.surface_height = target->h;
-    window.page_width = width;
-    window.page_height = height;
-    window.fit = fit_picture(target->w, target->h, width, height, 1 << 16);
-    window.column_taps.resize(static_cast<size_t>(window.fit.width));
-    window.row_taps.resize(static_cast<size_t>(window.fit.height));
-    build_sample_taps(window.fit.width, width, window.fit.scale_x, window.column_taps.data());
-    build_sample_taps(window.fit.height, height, window.fit.scale_y, window.row_taps.data());
+  if (target->w != sampling.window_width || target->h != sampling.window_height ||
+      width != sampling.page_width || height != sampling.page_height) {
+    set_picture_sampling(sampling, target->w, target->h, width, height);
     window.needs_full_draw = true;
   }
   if (surface.shown_page != window.shown_page || surface.background != window.background ||
@@ -255,53 +278,29 @@ void present() {
   for (int i = 0; i < 16; ++i) {
     rgb[i] = surface.is_open ? display_rgb(static_cast<uint8_t>(i)) & 0xffffffu : 0;
   }
-  uint32_t index_rgb[256];
-  for (int i = 0; i < 256; ++i) index_rgb[i] = rgb[i & 15];
 
-  const int count = width * height;
-  int low_x = 0, high_x = width - 1, low_y = 0, high_y = height - 1;
-  if (!window.needs_full_draw) {
-    low_x = width;
-    high_x = -1;
-    low_y = height;
-    high_y = -1;
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* now_row = page + y * width;
-      const uint8_t* was_row = window.shown + y * width;
-      if (std::memcmp(now_row, was_row, static_cast<size_t>(width)) == 0) continue;
-      if (y < low_y) low_y = y;
-      high_y = y;
-      for (int x = 0; x < width; ++x) {
-        if (now_row[x] != was_row[x]) {
-          if (x < low_x) low_x = x;
-          if (x > high_x) high_x = x;
-        }
-      }
-    }
-  }
-  std::memcpy(window.shown, page, static_cast<size_t>(count));
-
-  const bool must_lock = SDL_MUSTLOCK(target);
-  if (must_lock && SDL_LockSurface(target) != 0) return;
-  SDL_Rect changed = {0, 0, 0, 0};
+  std::vector<PixelBox> areas;
   if (window.needs_full_draw) {
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    draw_picture_area(target, page, index_rgb, 0, window.fit.width, 0, window.fit.height);
-    changed = {0, 0, target->w, target->h};
-  } else if (high_y >= 0) {
-    int x1, x2, y1, y2;
-    output_span(window.column_taps, low_x, high_x, x1, x2);
-    output_span(window.row_taps, low_y, high_y, y1, y2);
-    if (x2 >= x1 && y2 >= y1) {
-      draw_picture_area(target, page, index_rgb, x1, x2 + 1, y1, y2 + 1);
-      changed = {window.fit.x + x1, window.fit.y + y1, x2 + 1 - x1, y2 + 1 - y1};
+    areas.push_back(PixelBox{0, 0, sampling.fit.width - 1, sampling.fit.height - 1});
+  } else {
+    for (const PixelBox& band : changed_bands(page, window.shown, width, height, kBandJoinRows)) {
+      const PixelBox area = picture_area_of(sampling, band);
+      if (!box_is_empty(area)) areas.push_back(area);
     }
   }
-  if (must_lock) SDL_UnlockSurface(target);
-  if (changed.w > 0 && changed.h > 0) {
-    SDL_UpdateWindowSurfaceRects(window.window, &changed, 1);
-  } else if (window.needs_present) {
+  std::memcpy(window.shown, page, static_cast<size_t>(width * height));
+  std::vector<SDL_Rect> rects;
+  for (const PixelBox& area : areas) {
+    draw_area(target, page, rgb, area);
+    rects.push_back(SDL_Rect{sampling.fit.x + area.x1, sampling.fit.y + area.y1,
+                             area.x2 + 1 - area.x1, area.y2 + 1 - area.y1});
+  }
+
+  if (window.needs_full_draw || window.needs_present) {
     SDL_UpdateWindowSurface(window.window);
+  } else if (!rects.empty()) {
+    SDL_UpdateWindowSurfaceRects(window.window, rects.data(), static_cast<int>(rects.size()));
   }
 
   surface.dirty = false;
@@ -319,22 +318,41 @@ bool frame_wanted() {
          window.was_open != surface.is_open;
 }
 
-// Microseconds until a wanted frame may be shown (0: now), or -1 when nothing is to show.
-int64_t frame_due_in_us() {
-  if (!frame_wanted()) return -1;
-  int64_t wait = window.last_present_us + kFrameUs - now_us();
-  return wait > 0 ? wait : 0;
-}
-
 void present_if_due() {
-  if (frame_due_in_us() == 0) present();
+  if (frame_wanted() && now_us() - window.last_present_us >= kFrameUs) present();
 }
 
+// Full screen is asked of the window manager. Where there is none (a bare X display: the window
+// has no frame), nobody would carry the request out while SDL took the window for the whole
+// screen, and a corner of the picture would show; there the window covers the display itself.
 void toggle_full_screen() {
-  const bool full = (SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_Window* const handle = window.window;
+  if (!window.full_screen) {
+    SDL_GetWindowPosition(handle, &window.windowed.x, &window.windowed.y);
+    SDL_GetWindowSize(handle, &window.windowed.w, &window.windowed.h);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool framed = SDL_GetWindowBordersSize(handle, &top, &left, &bottom, &right) != 0 ||
+                        top != 0 || left != 0 || bottom != 0 || right != 0;
+    SDL_Rect display;
+    window.full_screen_by_hand =
+        !framed && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(handle), &display) == 0;
+    if (window.full_screen_by_hand) {
+      SDL_SetWindowBordered(handle, SDL_FALSE);
+      SDL_SetWindowPosition(handle, display.x, display.y);
+      SDL_SetWindowSize(handle, display.w, display.h);
+    } else {
+      SDL_SetWindowFullscreen(handle, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+  } else if (window.full_screen_by_hand) {
+    SDL_SetWindowBordered(handle, SDL_TRUE);
+    SDL_SetWindowSize(handle, window.windowed.w, window.windowed.h);
+    SDL_SetWindowPosition(handle, window.windowed.x, window.windowed.y);
+  } else {
+    SDL_SetWindowFullscreen(handle, 0);
+  }
+  window.full_screen = !window.full_screen;
   // The program draws no mouse pointer; a pointer over a full screen only hides the picture.
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  SDL_ShowCursor(window.full_screen ? SDL_DISABLE : SDL_ENABLE);
   window.needs_full_draw = true;
 }
 
@@ -378,16 +396,26 @@ void handle_event(const SDL_Event& event) {
   }
 }
 
-void pump_events() {
+// The events already taken from the display.
+void take_queued_events() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle_event(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    handle_event(event);
+  }
+}
+
+// One read of the display's events (each SDL_PollEvent would read it again).
+void pump_events() {
+  SDL_PumpEvents();
+  take_queued_events();
   window.last_pump_us = now_us();
 }
 
-// Keeps the window current: events at most every few milliseconds, a frame when one is due.
-void service_window(bool force_pump) {
+// Keeps the window current during delays and long work: events every few milliseconds, a frame
+// when one is due.
+void service_window() {
   if (!window.window) return;
-  if (force_pump || now_us() - window.last_pump_us >= kPumpUs) pump_events();
+  if (now_us() - window.last_pump_us >= kPumpUs) pump_events();
   present_if_due();
   paper_printer_tick(now_us() / 1000);
 }
@@ -397,18 +425,62 @@ void end_if_closed() {
   if (window.quit_requested) platform_exit(0);
 }
 
-void wait_for_key() {
-  empty_polls = 0;
+// The program waits for a key: shows what it drew at once and sleeps on the window's events
+// until a key comes, the window is closed or the deadline passes (never, with -1), looking at
+// the display at least once. True when a key is buffered or the window was closed.
+bool wait_for_window(int64_t deadline_us) {
+  if (!window.window) return false;
+  bool looked = false;
   for (;;) {
-    service_window(true);
-    end_if_closed();
-    if (key_queue_has_key(keys)) return;
-    const int64_t due = frame_due_in_us();
-    int timeout_ms = due < 0 ? 250 : static_cast<int>((due + 999) / 1000);
-    timeout_ms = paper_printer_wait_ms(now_us() / 1000, timeout_ms);
+    take_queued_events();
+    paper_printer_tick(now_us() / 1000);
+    if (key_queue_has_key(keys) || window.quit_requested) return true;
+    if (frame_wanted()) present();
+    pause_speaker_when_silent();
+    const int64_t now = now_us();
+    int timeout_ms = 0;
+    // Within a millisecond of the deadline counts as there: the waits' timeouts are whole
+    // milliseconds, and the poll schedule makes up for the difference.
+    if (deadline_us >= 0 && now + 1000 > deadline_us) {
+      if (looked) return false;
+    } else {
+      int64_t wake_us = deadline_us >= 0 ? deadline_us : now + kIdleWaitMs * 1000;
+      // A sounding speaker is looked at every frame, to be paused soon after it falls silent.
+      if (!speaker.paused && wake_us > now + kFrameUs) wake_us = now + kFrameUs;
+      timeout_ms = static_cast<int>((wake_us - now + 999) / 1000);
+      // A sheet that has waited long enough without bytes comes out of the printer meanwhile.
+      timeout_ms = paper_printer_wait_ms(now / 1000, timeout_ms);
+    }
+    // Reads the display first, so a key that came meanwhile ends the wait before it begins.
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeout_ms)) handle_event(event);
+    window.last_pump_us = now_us();
+    looked = true;
   }
+}
+
+// Waits out the empty polls since the last wait, each worth kPollUs, on a running schedule: the
+// oversleeping of one wait shortens the next, so that a wait that counts polls lasts as long as
+// its polls are worth. A loop slower than its polls is not held up further.
+void wait_out_polls() {
+  int64_t from = poll_schedule_us;
+  if (from < poll_batch_start_us - kCatchUpUs) from = poll_batch_start_us - kCatchUpUs;
+  poll_schedule_us = from + empty_polls * kPollUs;
+  empty_polls = 0;
+  // Waking at the next second of the clock does not shorten the run: the rest of this wait is
+  // added to the next one.
+  const int64_t next_second_us = clock_second_changes_at_us();
+  const int64_t until = next_second_us < poll_schedule_us ? next_second_us : poll_schedule_us;
+  // A key ends the run of polls; the next run starts on a schedule of its own.
+  if (wait_for_window(until)) poll_schedule_us = now_us();
+  read_exact_second();
+}
+
+// A key read ends a run of polls: what the last batch of it was not yet waited for is let go,
+// so that the next run does not begin with a longer wait.
+void end_poll_run() {
+  empty_polls = 0;
+  poll_schedule_us = 0;
 }
 
 void default_window_size(int& width, int& height) {
@@ -445,7 +517,8 @@ void printer_close() {
 // --- keyboard ---
 
 uint8_t next_key() {
-  if (!key_queue_has_key(keys)) wait_for_key();
+  end_poll_run();
+  if (!key_queue_has_key(keys)) wait_for_window(-1);
   end_if_closed();
   return key_queue_next_byte(keys);
 }
@@ -453,21 +526,19 @@ uint8_t next_key() {
 bool key_waiting() {
   end_if_closed();
   if (key_queue_has_key(keys)) return true;
-  if (++empty_polls < kPollsPerSleep) return false;
-  empty_polls = 0;
-  // Sleep to a running schedule of 1 ms a batch, so that the oversleeping of the host and the
-  // time spent on the window do not lengthen a wait that counts polls.
-  const int64_t now = now_us();
-  poll_schedule_us += 2000;
-  if (poll_schedule_us < now - 2000 || poll_schedule_us > now + 1000) poll_schedule_us = now + 1000;
-  std::this_thread::sleep_for(std::chrono::microseconds(poll_schedule_us - now));
-  service_window(false);
+  if (++empty_polls == 1) poll_batch_start_us = now_us();
+  if (empty_polls < kPollsPerWait &&
+      (empty_polls % kPollsPerClockCheck != 0 || now_us() - poll_batch_start_us < kFrameUs)) {
+    return false;
+  }
+  wait_out_polls();
   end_if_closed();
   return key_queue_has_key(keys);
 }
 
 void next_key_with_scan() {
-  if (!key_queue_has_key(keys)) wait_for_key();
+  end_poll_run();
+  if (!key_queue_has_key(keys)) wait_for_window(-1);
   end_if_closed();
   const PcKey key = key_queue_next_key(keys);
   last_key_char = key.character;
@@ -487,15 +558,16 @@ void tone_off() {
 void delay_ms(uint16_t milliseconds) {
   const int64_t start = music_now_us();
   const int64_t end = start + static_cast<int64_t>(milliseconds) * 1000;
-  service_window(false);
+  service_window();
   end_if_closed();
   for (;;) {
     const int64_t now = now_us();
     if (now >= end) break;
-    // Short slices keep the window current and a closed window noticed during long waits.
+    // Slices of at most kPumpUs keep the window current and a closed window noticed during long
+    // delays; a sleep, not a wait on events, keeps the notes of a tune exact to the microsecond.
     const int64_t slice = end - now < kPumpUs ? end - now : kPumpUs;
     std::this_thread::sleep_for(std::chrono::microseconds(slice));
-    service_window(false);
+    service_window();
     end_if_closed();
   }
   last_delay_end_us = end;
@@ -508,7 +580,8 @@ namespace {
 std::tm local_now() {
   static time_t cached_seconds = -1;
   static std::tm cached = {};
-  const time_t seconds = std::time(nullptr);
+  time_t seconds = std::time(nullptr);
+  if (seconds < exact_second) seconds = exact_second;
   if (seconds != cached_seconds) {
     localtime_r(&seconds, &cached);
     cached_seconds = seconds;
@@ -606,6 +679,8 @@ void platform_exit(int code) {
   printer_close();
   if (speaker.device != 0) SDL_CloseAudioDevice(speaker.device);
   speaker.device = 0;
+  SDL_FreeSurface(window.converted);
+  window.converted = nullptr;
   if (window.window) SDL_DestroyWindow(window.window);
   window.window = nullptr;
   SDL_Quit();
@@ -615,5 +690,5 @@ void platform_exit(int code) {
 
 void platform_refresh() {
   // Long work (a deletion) must finish: a closed window is only noted here.
-  service_window(false);
+  service_window();
 }

@@ -1,0 +1,114 @@
+// Menu command 4: the user names another dictionary, chosen from the data files listed, or a new
+// one, which is created empty. Every command works on that pair from then on.
+#include <string>
+
+#include "app/app_state.h"
+#include "app/commands.h"
+#include "app/dictionary_pair.h"
+#include "app/disk_checks.h"
+#include "platform/file_io.h"
+#include "platform/graphics.h"
+#include "services/directory_listing.h"
+#include "text/draw_text.h"
+#include "text/utf8.h"
+#include "ui/input_text.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+constexpr ScriptText kCaption = utf8_text("เลือกพจนานุกรม");
+constexpr ScriptText kCurrentPrefix = utf8_text("พจนานุกรมที่ใช้อยู่: ");
+constexpr ScriptText kInstruction1 =
+    utf8_text("พิมพ์ชื่อพจนานุกรมไม่เกิน 8 ตัวอักษรหรือตัวเลข filename(ไม่ต้องพิมพ์ .dic)");
+constexpr ScriptText kInstruction2 = utf8_text("ถ้าไม่ต้องการเปลี่ยนพจนานุกรม ให้พิมพ์ 0");
+constexpr ScriptText kFieldCaption = utf8_text("ชื่อแฟ้ม");
+constexpr ScriptText kListingHeader = utf8_text("แฟ้มพจนานุกรมที่มีอยู่ในไดเรกทอรีนี้");
+
+constexpr int16_t kNameX = 130;
+constexpr int16_t kNameY = 115;
+constexpr int16_t kNameLimit = 194;  // room for 8 characters
+
+void draw_choice_screen(const FilePair& pair) {
+  gfx_set_background(1);
+  set_ui_colour(7);
+  screen_frame();
+
+  set_ui_colour(14);
+  filled_panel(4, 2, 635, 34);
+  set_ui_colour(0);
+  draw_text(14, 14, kCaption);
+  ScriptText current = kCurrentPrefix;
+  append_text(current, text_of_bytes(pair.data.name));
+  draw_text(centre_x(current), 14, current);
+  set_ui_colour(15);
+
+  set_ui_colour(11);
+  draw_text(10, 55, kInstruction1);
+  draw_text(10, 80, kInstruction2);
+
+  filled_panel(5, 105, 120, 135);
+  set_ui_colour(0);
+  draw_text(28, 115, kFieldCaption);
+  set_ui_colour(15);
+  set_ui_colour(7);
+
+  if (mono_screen) {
+    double_frame(4, 140, 635, 173);
+  } else {
+    filled_panel(4, 138, 635, 345);
+    set_ui_colour(0);
+    draw_frame(6, 140, 633, 170);
+  }
+  draw_text(centre_x(kListingHeader), 152, kListingHeader);
+  list_directory(".DIC");
+
+  set_ui_colour(11);
+  gfx_show_page(page_tracker);
+}
+
+ScriptText read_pair_name() {
+  ScriptText name;
+  while (name.length == 0) input_text(name_field, kNameX, kNameY, kNameLimit, name);
+  return name;
+}
+
+// A sub-directory is listed like a data file but holds no dictionary, and the file layer opens
+// nothing but regular files: such a name is asked for again.
+bool holds_no_dictionary(const std::string& name) {
+  const FileKind kind = file_kind(name);
+  return kind != FileKind::kMissing && kind != FileKind::kRegular;
+}
+
+std::string text_as_string(const ScriptText& text) {
+  return std::string(reinterpret_cast<const char*>(text.codes), text.length);
+}
+
+}  // namespace
+
+void choose_dictionary(FilePair& pair) {
+  if (!disk_writable()) return;
+  toggle_page();
+  gfx_draw_page(page_tracker);
+  // Leaving with "0" after a failed creation goes back to the pair that was current: the
+  // binding to files that do not exist would end the next command with a run-time error.
+  const FilePair previous = pair;
+  for (;;) {
+    draw_choice_screen(pair);
+    ScriptText name = read_pair_name();
+    if (name.length == 1 && name.codes[0] == '0') {
+      pair = previous;
+      return;
+    }
+    upper_latin(name);
+    const std::string base = text_as_string(name);
+    bind_pair(pair, base + ".DIC", base + ".IDX");
+    if (holds_no_dictionary(pair.data.name) || holds_no_dictionary(pair.index.name)) continue;
+    if (pair_opens(pair)) return;
+    const PairMend mend = last_pair_mend;
+    std::string failed_name;
+    if (create_missing_files(pair, failed_name) && pair_opens(pair)) {
+      tell_if_index_kept_aside(mend);
+      return;
+    }
+  }
+}
