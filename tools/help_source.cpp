@@ -300,12 +300,11 @@ std::vector<HelpPageText> help_pages_of_source(const std::string& source,
 }
 
 std::vector<uint8_t> help_file_bytes(const std::vector<HelpPageText>& pages) {
-  std::vector<uint8_t> bytes(pages.size() * kHelpPageRecordSize, 0);
+  std::vector<uint8_t> bytes(pages.size() * kHelpPageSize, 0);
   for (size_t p = 0; p < pages.size(); ++p) {
     for (int i = 0; i < kHelpLinesPerPage; ++i) {
       const ScriptText& line = pages[p].lines[i];
-      uint8_t* record =
-          &bytes[p * kHelpPageRecordSize + static_cast<size_t>(i) * kHelpLineRecordSize];
+      uint8_t* record = &bytes[p * kHelpPageSize + static_cast<size_t>(i) * kHelpLineSize];
       record[0] = line.length;
       std::memcpy(record + 1, line.codes, line.length);
     }

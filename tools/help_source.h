@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "services/help_viewer.h"
 #include "text/script_text.h"
 
-constexpr int kHelpLinesPerPage = 10;
-constexpr int kHelpLineRecordSize = 1 + kScriptTextCapacity;
-constexpr int kHelpPageRecordSize = kHelpLinesPerPage * kHelpLineRecordSize;  // 1610
 constexpr int16_t kHelpLineX = 19;
 constexpr int16_t kHelpRightmostPixel = 640 - 1 - 19;  // 620
 constexpr int16_t kHelpTitleBarBottom = 33;

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_fail("%zu pages for %d separators", pages.size(), separators(source));
 
   const std::vector<uint8_t> file = help_file_bytes(pages);
-  if (file.size() != pages.size() * kHelpPageRecordSize)
+  if (file.size() != pages.size() * kHelpPageSize)
     fuzz_fail("a help file of %zu bytes for %zu pages", file.size(), pages.size());
   std::string written;
   for (size_t p = 0; p < pages.size(); ++p) {
@@ -58,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < kHelpLinesPerPage; ++i) {
       const ScriptText& line = pages[p].lines[i];
       const uint8_t* record =
-          file.data() + p * kHelpPageRecordSize + static_cast<size_t>(i) * kHelpLineRecordSize;
+          file.data() + p * kHelpPageSize + static_cast<size_t>(i) * kHelpLineSize;
       if (record[0] != line.length || std::memcmp(record + 1, line.codes, line.length) != 0)
         fuzz_fail("page %zu line %d is not in its record", p + 1, i + 1);
-      for (int b = 1 + line.length; b < kHelpLineRecordSize; ++b)
+      for (int b = 1 + line.length; b < kHelpLineSize; ++b)
         if (record[b] != 0)
           fuzz_fail("page %zu line %d: a byte after the line is not zero", p + 1, i + 1);
       written += to_utf8(line) + "\n";

@@ -81,3 +81,18 @@ seed("help_source", "shipped-page", pages[0] + b"\n")
 seed("help_source", "two-pages", "\ufeff==== 1\r\nHello\r\n\u0e19\u0e49\u0e33 \u0e01\u0e34\u0e19\n\n==== 2\n   \nlast\n\n")
 seed("help_source", "refused", b"before\n====\n\xe0\x81\x81\n`key\n\xe0\xb8\xb4 no letter\n" + b"x" * 80 +
      b"\n====\n" + b"a\n" * 11)
+
+# The help viewer: byte 0 the number of keys (0x80: pad the file to whole pages), a byte a key
+# (Enter PgDn PgUp Home End Esc a Home-by-scan PgDn-by-scan), then HELP.VGA.
+def help_page(lines):
+    record = b""
+    for line in lines:
+        record += bytes([len(line)]) + line + bytes(160 - len(line))
+    return record + bytes(1610 - len(record))
+
+
+seed("help_viewer", "three-pages", bytes([6, 1, 1, 2, 4, 3, 0]) + help_page([b"one", b"\xa1\xe8"]) +
+     help_page([b"two"]) + help_page([b"three", b"x" * 160])[:500])
+seed("help_viewer", "part-page", bytes([0x83, 4, 2, 2]) + help_page([b"only"])[:700])
+seed("help_viewer", "long-lengths", bytes([2, 6, 7]) + bytes([255]) + b"\xff" * 200)
+seed("help_viewer", "empty", bytes([1, 0]))
