@@ -40,6 +40,9 @@ seed("printout", "images", b"\x00\x05" + ESC + b"@" + ESC + b"3\x18" + image(0, 
      image(1, 30) + b"\r\n" + ESC + b"K\x10\x00" + bytes(range(16)) + ESC + b"J\x30" + b"\x0c")
 seed("printout", "text", b"\x01\x09" + ESC + b"@Hello" + ESC + b"D\x08\x10\x00\tX\r\n" + ESC +
      b"A\x0c" + ESC + b"$\x10\x00" + image(4, 8) + ESC + b"C\x00\x02\x0c")
+# Down to the foot of the first sheet and across it: the lower pins reach the next sheet.
+seed("printout", "across-sheets", b"\x00\x03" + ESC + b"@" + (ESC + b"J\xff") * 10 + ESC + b"J\x50" +
+     image(1, 24) + b"\r" + ESC + b"J\x06" + image(0, 16) + b"\r\n" + ESC + b"j\x20" + image(3, 8) + b"\x0c")
 seed("printout", "cut", b"\x00\x00" + ESC + b"*\x06\xff\x7f\x01\x02")
 
 # The dictionary pair reads its operations from the end of the input and file contents from the
