@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <string>
 
 #include "app/app_state.h"
@@ -8,6 +10,7 @@
 #include "app/dictionary_pair.h"
 #include "app/main_menu.h"
 #include "platform/backend.h"
+#include "platform/file_io.h"
 #include "platform/graphics.h"
 #include "platform/runtime_error.h"
 #include "platform/services.h"
@@ -47,6 +50,22 @@ constexpr Dialog kLogoErrorBox = {
   platform_exit(0);
 }
 
+// The pair cannot be used as it stands: told in one line naming the file, before the screen
+// opens, and the program ends with nothing changed.
+[[noreturn]] void refuse_pair() {
+  if (last_pair_mend.no_room) {
+    std::fprintf(stderr,
+                 "bilex: no room on the disk to rebuild %s: it needs %" PRId64
+                 " bytes free beside it; nothing was changed\n",
+                 last_pair_mend.room_name.c_str(), last_pair_mend.room_needed);
+    platform_exit(kErrorDiskFull);
+  }
+  const FileKind kind = last_pair_mend.refused_kind;
+  std::fprintf(stderr, "bilex: %s is %s, not a dictionary file; nothing was changed\n",
+               last_pair_mend.refused_name.c_str(), file_kind_text(kind));
+  platform_exit(kind == FileKind::kDanglingLink ? kErrorFileNotFound : kErrorAccessDenied);
+}
+
 [[noreturn]] void show_logo_error() {
   run_dialog(kLogoErrorBox);
   shut_down();
@@ -61,8 +80,11 @@ void start_up() {
   // A failing creation ends the program with the run-time error report: there is no dictionary
   // to work on.
   std::string failed_name;
-  if (!pair_opens(current_pair) && !create_missing_files(current_pair, failed_name))
-    run_time_error(runtime_error_for_errno(errno), "create", failed_name);
+  if (!pair_opens(current_pair)) {
+    if (last_pair_mend.no_room || last_pair_mend.refused_kind != FileKind::kRegular) refuse_pair();
+    if (!create_missing_files(current_pair, failed_name))
+      run_time_error(runtime_error_for_errno(errno), "create", failed_name);
+  }
 
   clear_text_screen();
   gfx_open();

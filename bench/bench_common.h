@@ -16,8 +16,8 @@
 struct BenchFolder {
   std::string path;
   std::filesystem::path previous = std::filesystem::current_path();
-  BenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bilex-bench-XXXXXX").string();
+  explicit BenchFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "bilex-bench-XXXXXX").string();
     path = mkdtemp(pattern.data());
     std::filesystem::current_path(path);
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "text/script_text.h"
 
 constexpr int kDictRecordSize = 93;
@@ -48,23 +49,35 @@ struct FilePair {
 void bind_pair(FilePair& pair, const std::string& data_file_name,
                const std::string& index_file_name);
 // Mends the pair first (mend_pair), then opens both files and closes them again. False when
-// either does not open; nothing is created and no error is reported.
+// the mend refused the pair or either file does not open; nothing is created and no error is
+// reported.
 bool pair_opens(FilePair& pair);
 
 // What the last mend_pair found and did, so that the program can tell the user.
 struct PairMend {
   bool index_rebuilt = false;     // the index file was rebuilt from the data file
-  bool index_kept_aside = false;  // an index file without its data file was renamed
+  bool index_kept_aside = false;  // an index file without its data file's entries was renamed
   std::string kept_aside_name;
+  // A name of the pair that is there but is no regular file (a folder, a named pipe, a device,
+  // a link to nothing): kRegular when there is none.
+  FileKind refused_kind = FileKind::kRegular;
+  std::string refused_name;
+  // The index had to be rebuilt but the disk has no room for it; nothing was changed.
+  bool no_room = false;
+  std::string room_name;
+  int64_t room_needed = 0;
 };
 extern PairMend last_pair_mend;
 // Brings a pair that an interrupted run left in disagreement back into step, losing nothing:
 // an index file missing, of another record count than the data file, or with a headword that
 // differs from its data record is rebuilt from the data file (through "TEMP.DTA" and an atomic
-// rename); an index file whose data file is missing is renamed to NAME.orphan (or NAME.orphanN,
-// never over an existing file) and a line on standard error says so. A pair in step, or with
-// neither file, is left alone. A failing write ends the program with the run-time error report.
-void mend_pair(const std::string& data_file_name, const std::string& index_file_name);
+// rename); an index file whose data file is missing or holds no entry is renamed to NAME.orphan
+// (or NAME.orphanN, never over an existing file) and a line on standard error says so.
+// Temporary files that an interrupted rebuild left beside the pair are removed. A pair in step,
+// or with neither file, is left alone. False, with nothing changed, when a name of the pair is
+// no regular file or the rebuild finds no room (last_pair_mend says which); any other failing
+// write ends the program with the run-time error report.
+bool mend_pair(const std::string& data_file_name, const std::string& index_file_name);
 void create_file(RecordFile& file, int record_size);
 void open_file(RecordFile& file, int record_size);
 void close_file(RecordFile& file);

@@ -22,16 +22,50 @@ void decode_record(const uint8_t* bytes, IndexRecord& record);
 // count) and returns it; `available` is the number of records buffered from there on.
 const uint8_t* buffered_records(RecordFile& file, int32_t& available);
 
+// The folder part of a path with its last '/', or "" for a name in the current folder.
+std::string folder_of_path(const std::string& path);
+
+// Where a rebuild stopped: the operation and file, the host's errno (or a read past the end),
+// and the bytes that the new file needs.
+struct RebuildFailure {
+  const char* what = "";
+  std::string name;
+  int host_errno = 0;
+  int64_t bytes_needed = 0;
+  bool read_past_end = false;
+};
+
 // Writes a new `target_name` from the whole records of `source_name`: every record but number
-// `skip` (-1: none) is turned by `convert` into a record of `target_record_size` bytes. The new
-// file is written as `temp_name`, flushed to the disk, and renamed over `target_name` in one
-// step; the directory is flushed after. A failure ends the program with the run-time error.
+// `skip` (-1: none) is turned by `convert` into a record of `target_record_size` bytes, or, with
+// no converter, copied as it stands. The new file is written as `temp_name` beside the file that
+// the target's links lead to, flushed to the disk, and renamed over it in one step; the folder is
+// flushed after. On failure the temporary file is removed, the target is as it was, and the
+// failure says why.
 using RecordConverter = void (*)(const uint8_t* source, uint8_t* target);
-void rebuild_file(const std::string& source_name, int source_record_size, int32_t skip,
+bool rebuild_file(const std::string& source_name, int source_record_size, int32_t skip,
                   const std::string& temp_name, const std::string& target_name,
-                  int target_record_size, RecordConverter convert);
-// The converters: a data or index record copied field by field with each field cut to its
-// capacity, and the index record of a data record.
-void copy_dict_record(const uint8_t* source, uint8_t* target);
-void copy_index_record(const uint8_t* source, uint8_t* target);
+                  int target_record_size, RecordConverter convert, RebuildFailure& failure);
+// The same in steps, for a change of both files: the new file written whole and on the disk
+// (nothing replaced yet), put in place of its target, the folder flushed, and the old file let
+// go.
+struct NewFile {
+  std::string temp_path;
+  std::string target_path;  // where the target's links lead
+  std::string target_name;
+  int old_file = -1;  // the file replaced, held open until released
+};
+bool write_new_file(const std::string& source_name, int source_record_size, int32_t skip,
+                    const std::string& temp_name, const std::string& target_name,
+                    int target_record_size, RecordConverter convert, NewFile& made,
+                    RebuildFailure& failure);
+bool put_new_file(NewFile& made, RebuildFailure& failure);
+// Lets the replaced file go, to be freed off the caller's path: after the folder is flushed, so
+// that the flush does not wait for the freeing.
+void release_old_file(NewFile& made);
+bool sync_folder_of(const NewFile& made, RebuildFailure& failure);
+// Removes a new file that is not to be put in place.
+void remove_new_file(const NewFile& made);
+// Ends the program with the run-time error for the failure.
+[[noreturn]] void rebuild_failed(const RebuildFailure& failure);
+// The index record of a data record, its headword cut to its capacity.
 void index_of_dict_record(const uint8_t* source, uint8_t* target);

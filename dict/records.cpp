@@ -113,32 +113,84 @@ bool same_headword(const uint8_t* dict_record, const uint8_t* index_record) {
   return std::memcmp(dict_record + 1, index_record + 1, static_cast<size_t>(length)) == 0;
 }
 
-// Whether the index file holds exactly the headwords of the data file's whole records.
-bool index_in_step(const std::string& data_name, const std::string& index_name) {
+// How the index file stands against the data file's whole records.
+struct IndexStep {
+  int32_t data_records = 0;
+  int32_t index_records = 0;  // whole records
+  int64_t index_bytes = 0;
+  int32_t matching = 0;  // leading index records whose headword is their data record's
+};
+
+IndexStep compare_index(const std::string& data_name, const std::string& index_name) {
   RecordStream data;
   RecordStream index;
   if (!open_stream(data, data_name, kDictRecordSize)) io_check_failed("open", data_name);
   if (!open_stream(index, index_name, kIndexRecordSize)) io_check_failed("open", index_name);
-  int64_t index_length = 0;
-  if (!file_length(index.descriptor, index_length)) io_check_failed("open", index_name);
-  bool in_step = index_length == static_cast<int64_t>(data.count) * kIndexRecordSize;
-  while (in_step) {
-    const int32_t records = stream_next(data, data_name);
-    if (records == 0) break;
-    if (stream_next(index, index_name) != records) {
-      in_step = false;
-      break;
+  IndexStep step;
+  step.data_records = data.count;
+  step.index_records = index.count;
+  if (!file_length(index.descriptor, step.index_bytes)) io_check_failed("open", index_name);
+  for (bool going = true; going;) {
+    const int32_t data_records = stream_next(data, data_name);
+    const int32_t index_records = stream_next(index, index_name);
+    const int32_t records = std::min(data_records, index_records);
+    for (int32_t r = 0; r < records && going; ++r) {
+      going = same_headword(data.bytes.data() + r * kDictRecordSize,
+                            index.bytes.data() + r * kIndexRecordSize);
+      if (going) ++step.matching;
     }
-    for (int32_t r = 0; r < records && in_step; ++r)
-      in_step = same_headword(data.bytes.data() + r * kDictRecordSize,
-                              index.bytes.data() + r * kIndexRecordSize);
+    going = going && records > 0 && data_records == index_records;
   }
   close_stream(data, data_name);
   close_stream(index, index_name);
-  return in_step;
+  return step;
 }
 
-void keep_index_aside(const std::string& index_name, const std::string& data_name) {
+bool in_step(const IndexStep& step) {
+  return step.index_bytes == static_cast<int64_t>(step.data_records) * kIndexRecordSize &&
+         step.matching == step.data_records;
+}
+
+// An index that is a true beginning of the data file's (an add stopped between its two writes,
+// or a disk that filled up there) is completed in place: its records are all right, and the
+// few it lacks need only their own room on a full disk. Stopped at any moment, what is written
+// is a longer beginning, completed the same way next time.
+bool index_completed_in_place(const std::string& data_name, const std::string& index_name,
+                              const IndexStep& step) {
+  if (step.matching != step.index_records ||
+      step.index_bytes >= static_cast<int64_t>(step.data_records) * kIndexRecordSize)
+    return false;
+  const int data = file_open_read(data_name);
+  if (data < 0) io_check_failed("open", data_name);
+  const int index = file_open(index_name);
+  if (index < 0) io_check_failed("open", index_name);
+  bool done = true;
+  std::vector<uint8_t> in(static_cast<size_t>(kRecordsPerCopyChunk) * kDictRecordSize);
+  std::vector<uint8_t> out(static_cast<size_t>(kRecordsPerCopyChunk) * kIndexRecordSize);
+  for (int32_t first = step.matching; first < step.data_records && done;) {
+    const int32_t records = std::min(kRecordsPerCopyChunk, step.data_records - first);
+    const size_t bytes = static_cast<size_t>(records) * kDictRecordSize;
+    size_t got = 0;
+    if (!file_read_at(data, in.data(), bytes, static_cast<int64_t>(first) * kDictRecordSize, got))
+      io_check_failed("read", data_name);
+    if (got != bytes) fail_with(kErrorReadPastEnd, "read", data_name);
+    for (int32_t r = 0; r < records; ++r)
+      index_of_dict_record(in.data() + static_cast<size_t>(r) * kDictRecordSize,
+                           out.data() + static_cast<size_t>(r) * kIndexRecordSize);
+    done = file_write_at(index, out.data(), static_cast<size_t>(records) * kIndexRecordSize,
+                         static_cast<int64_t>(first) * kIndexRecordSize);
+    first += records;
+  }
+  done = done && file_sync(index);
+  const int saved = errno;
+  file_close(index);
+  file_close(data);
+  errno = saved;
+  return done;
+}
+
+void keep_index_aside(const std::string& index_name, const std::string& data_name,
+                      const char* why) {
   std::string aside = index_name + ".orphan";
   for (int n = 1; !file_rename_new(index_name, aside); ++n) {
     if (errno != EEXIST || n > 999) io_check_failed("rename", index_name);
@@ -147,7 +199,7 @@ void keep_index_aside(const std::string& index_name, const std::string& data_nam
   file_sync_directory_of(aside);
   last_pair_mend.index_kept_aside = true;
   last_pair_mend.kept_aside_name = aside;
-  std::fprintf(stderr, "bilex: %s has no data file %s; it was kept as %s\n", index_name.c_str(),
+  std::fprintf(stderr, "bilex: %s %s %s; it was kept as %s\n", index_name.c_str(), why,
                data_name.c_str(), aside.c_str());
 }
 
@@ -177,16 +229,6 @@ void decode_record(const uint8_t* bytes, IndexRecord& record) {
   decode_field(bytes, kHeadwordCapacity, record.headword);
 }
 
-void copy_dict_record(const uint8_t* source, uint8_t* target) {
-  copy_field(source + kHeadwordOffset, kHeadwordCapacity, target + kHeadwordOffset);
-  copy_field(source + kShortTextOffset, kShortTextCapacity, target + kShortTextOffset);
-  copy_field(source + kLongTextOffset, kLongTextCapacity, target + kLongTextOffset);
-}
-
-void copy_index_record(const uint8_t* source, uint8_t* target) {
-  copy_field(source, kHeadwordCapacity, target);
-}
-
 void index_of_dict_record(const uint8_t* source, uint8_t* target) {
   copy_field(source + kHeadwordOffset, kHeadwordCapacity, target);
 }
@@ -210,33 +252,90 @@ void bind_pair(FilePair& pair, const std::string& data_file_name,
   pair.index.record_size = kIndexRecordSize;
 }
 
-void mend_pair(const std::string& data_file_name, const std::string& index_file_name) {
+namespace {
+
+// A name of the pair that is there but is no regular file is never read, written or replaced.
+bool refuse_if_not_a_file(const std::string& name) {
+  const FileKind kind = file_kind(name);
+  if (kind == FileKind::kRegular || kind == FileKind::kMissing) return false;
+  last_pair_mend.refused_kind = kind;
+  last_pair_mend.refused_name = file_disk_name(name);
+  return true;
+}
+
+// The temporary files of a rebuild that a run left behind beside the file it was rebuilding:
+// they hold nothing that the pair lacks, but their room on the disk.
+void remove_stale_temporary_files(const std::string& name) {
+  std::string target;
+  if (!file_link_target(name, target)) return;
+  for (const char* temp : {"TEMP.NME", "TEMP.DTA"}) {
+    const std::string path = folder_of_path(target) + temp;
+    if (file_kind(path) == FileKind::kRegular && !file_is_link(path)) file_remove(path);
+  }
+}
+
+int64_t file_bytes(const std::string& name) {
+  const int descriptor = file_open_read(name);
+  if (descriptor < 0) io_check_failed("open", name);
+  int64_t length = 0;
+  if (!file_length(descriptor, length)) io_check_failed("open", name);
+  file_close(descriptor);
+  return length;
+}
+
+bool no_room(int host_errno) {
+  return host_errno == ENOSPC || host_errno == EDQUOT;
+}
+
+}  // namespace
+
+bool mend_pair(const std::string& data_file_name, const std::string& index_file_name) {
   last_pair_mend = PairMend{};
+  if (refuse_if_not_a_file(data_file_name) || refuse_if_not_a_file(index_file_name)) return false;
+  remove_stale_temporary_files(data_file_name);
+  remove_stale_temporary_files(index_file_name);
   const bool data_exists = file_exists(data_file_name);
   const bool index_exists = file_exists(index_file_name);
   if (!data_exists) {
     // The index holds only headwords; emptying it would lose nothing the data file has, but it
     // may be all that is left of a dictionary, so it is kept for the user.
-    if (index_exists) keep_index_aside(index_file_name, data_file_name);
-    return;
+    if (index_exists) keep_index_aside(index_file_name, data_file_name, "has no data file");
+    return true;
   }
   if (index_exists) {
     // A pair that cannot be read is left for pair_opens to refuse.
     const int probe = file_open_read(index_file_name);
-    if (probe < 0) return;
+    if (probe < 0) return true;
     file_close(probe);
     const int data_probe = file_open_read(data_file_name);
-    if (data_probe < 0) return;
+    if (data_probe < 0) return true;
     file_close(data_probe);
-    if (index_in_step(data_file_name, index_file_name)) return;
+    const IndexStep step = compare_index(data_file_name, index_file_name);
+    if (in_step(step)) return true;
+    if (index_completed_in_place(data_file_name, index_file_name, step)) {
+      last_pair_mend.index_rebuilt = true;
+      return true;
+    }
+    // (A completion that failed left a beginning still: the rebuild below replaces it.) An index
+    // beside a data file without a single entry is kept aside, not emptied, as beside none.
+    if (file_bytes(data_file_name) < kDictRecordSize && file_bytes(index_file_name) > 0)
+      keep_index_aside(index_file_name, data_file_name, "has no entries in its data file");
   }
-  rebuild_file(data_file_name, kDictRecordSize, -1, "TEMP.DTA", index_file_name, kIndexRecordSize,
-               index_of_dict_record);
-  last_pair_mend.index_rebuilt = true;
+  RebuildFailure failure;
+  if (!rebuild_file(data_file_name, kDictRecordSize, -1, "TEMP.DTA", index_file_name,
+                    kIndexRecordSize, index_of_dict_record, failure)) {
+    if (!no_room(failure.host_errno)) rebuild_failed(failure);
+    last_pair_mend.no_room = true;
+    last_pair_mend.room_name = file_disk_name(index_file_name);
+    last_pair_mend.room_needed = failure.bytes_needed;
+    return false;
+  }
+  last_pair_mend.index_rebuilt = !last_pair_mend.index_kept_aside;
+  return true;
 }
 
 bool pair_opens(FilePair& pair) {
-  mend_pair(pair.data.name, pair.index.name);
+  if (!mend_pair(pair.data.name, pair.index.name)) return false;
   const int data = file_open(pair.data.name);
   if (data < 0) return false;
   const int index = file_open(pair.index.name);
@@ -374,36 +473,200 @@ void rename_file(RecordFile& file, const std::string& new_name) {
   file.name = new_name;
 }
 
-void rebuild_file(const std::string& source_name, int source_record_size, int32_t skip,
-                  const std::string& temp_name, const std::string& target_name,
-                  int target_record_size, RecordConverter convert) {
-  RecordStream source;
-  if (!open_stream(source, source_name, source_record_size)) io_check_failed("open", source_name);
-  // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
-  // only ever replaced by a temporary file that is complete and on the disk.
-  if (file_exists(temp_name) && !file_remove(temp_name)) io_check_failed("erase", temp_name);
-  const int target = file_create(temp_name, true);
-  if (target < 0) io_check_failed("create", temp_name);
+std::string folder_of_path(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+namespace {
+
+// Bytes a deletion copies in the kernel between two refreshes of the window.
+constexpr int64_t kCopyChunkBytes = int64_t{16} << 20;
+
+// The unchanged records of a deletion, copied as they stand: every record but `skip`.
+bool copy_records_but(const RecordStream& source, int32_t skip, int target, RebuildFailure& failure,
+                      const std::string& source_name, const std::string& temp_name) {
+  const int64_t size = source.record_size;
+  const int64_t end = static_cast<int64_t>(source.count) * size;
+  const int64_t cut = skip >= 0 && skip < source.count ? static_cast<int64_t>(skip) * size : end;
+  const int64_t runs[2][2] = {{0, cut}, {std::min(cut + size, end), end}};
+  int64_t written = 0;
+  for (const auto& run : runs) {
+    for (int64_t at = run[0]; at < run[1];) {
+      const int64_t bytes = std::min(kCopyChunkBytes, run[1] - at);
+      int64_t copied = 0;
+      if (!file_copy_at(source.descriptor, at, target, written, bytes, copied)) {
+        failure = {"write", temp_name, errno, 0, false};
+        return false;
+      }
+      if (copied != bytes) {
+        failure = {"read", source_name, 0, 0, true};
+        return false;
+      }
+      at += bytes;
+      written += bytes;
+      platform_refresh();
+    }
+  }
+  return true;
+}
+
+bool convert_records_but(RecordStream& source, int32_t skip, int target, int target_record_size,
+                         RecordConverter convert, RebuildFailure& failure,
+                         const std::string& source_name, const std::string& temp_name) {
   std::vector<uint8_t> out(static_cast<size_t>(kRecordsPerCopyChunk) * target_record_size);
   int64_t written = 0;
   int32_t record_number = 0;
   for (;;) {
-    const int32_t records = stream_next(source, source_name);
-    if (records == 0) break;
+    const int32_t records = std::min(kRecordsPerCopyChunk, source.count - source.next);
+    if (records <= 0) return true;
+    const size_t bytes = static_cast<size_t>(records) * static_cast<size_t>(source.record_size);
+    source.bytes.resize(bytes);
+    size_t got = 0;
+    if (!file_read_at(source.descriptor, source.bytes.data(), bytes,
+                      static_cast<int64_t>(source.next) * source.record_size, got)) {
+      failure = {"read", source_name, errno, 0, false};
+      return false;
+    }
+    if (got != bytes) {
+      failure = {"read", source_name, 0, 0, true};
+      return false;
+    }
+    source.next += records;
     size_t out_bytes = 0;
     for (int32_t r = 0; r < records; ++r, ++record_number) {
       if (record_number == skip) continue;
-      convert(source.bytes.data() + static_cast<size_t>(r) * source_record_size,
+      convert(source.bytes.data() + static_cast<size_t>(r) * source.record_size,
               out.data() + out_bytes);
       out_bytes += static_cast<size_t>(target_record_size);
     }
-    if (!file_write_at(target, out.data(), out_bytes, written)) io_check_failed("write", temp_name);
+    if (!file_write_at(target, out.data(), out_bytes, written)) {
+      failure = {"write", temp_name, errno, 0, false};
+      return false;
+    }
     written += static_cast<int64_t>(out_bytes);
     platform_refresh();
   }
+}
+
+}  // namespace
+
+bool write_new_file(const std::string& source_name, int source_record_size, int32_t skip,
+                    const std::string& temp_name, const std::string& target_name,
+                    int target_record_size, RecordConverter convert, NewFile& made,
+                    RebuildFailure& failure) {
+  failure = RebuildFailure{};
+  made = NewFile{};
+  // The new file is made beside the file that the target's links lead to and renamed over it,
+  // so that a linked file stays linked and the rename never crosses file systems.
+  if (!file_link_target(target_name, made.target_path)) {
+    if (file_refusal() != FileKind::kMissing) {
+      failure = {"open", target_name, errno, 0, false};
+      return false;
+    }
+    made.target_path = file_disk_name(target_name);
+  }
+  made.temp_path = folder_of_path(made.target_path) + temp_name;
+  made.target_name = target_name;
+  RecordStream source;
+  if (!open_stream(source, source_name, source_record_size)) {
+    failure = {"open", source_name, errno, 0, false};
+    return false;
+  }
+  const bool skips = skip >= 0 && skip < source.count;
+  const int64_t needed = static_cast<int64_t>(source.count - (skips ? 1 : 0)) * target_record_size;
+  const auto give_up = [&](int descriptor) {
+    // The temporary file goes before the error is told, so that it keeps no room on the disk.
+    const int saved = errno;
+    if (descriptor >= 0) file_close(descriptor);
+    file_remove(made.temp_path);
+    close_stream(source, source_name);
+    errno = saved;
+    failure.bytes_needed = needed;
+    return false;
+  };
+  // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
+  // only ever replaced by a temporary file that is complete and on the disk.
+  if (file_exists(made.temp_path) && !file_remove(made.temp_path)) {
+    failure = {"erase", made.temp_path, errno, needed, false};
+    close_stream(source, source_name);
+    return false;
+  }
+  const int target = file_create(made.temp_path, true);
+  if (target < 0) {
+    failure = {"create", made.temp_path, errno, needed, false};
+    close_stream(source, source_name);
+    return false;
+  }
+  const bool copied =
+      convert == nullptr
+          ? copy_records_but(source, skip, target, failure, source_name, made.temp_path)
+          : convert_records_but(source, skip, target, target_record_size, convert, failure,
+                                source_name, made.temp_path);
+  if (!copied) return give_up(target);
+  if (!file_sync(target)) {
+    failure = {"write", made.temp_path, errno, needed, false};
+    return give_up(target);
+  }
+  if (!file_close(target)) {
+    failure = {"close", made.temp_path, errno, needed, false};
+    return give_up(-1);
+  }
   close_stream(source, source_name);
-  if (!file_sync(target)) io_check_failed("write", temp_name);
-  if (!file_close(target)) io_check_failed("close", temp_name);
-  if (!file_replace(temp_name, target_name)) io_check_failed("rename", temp_name);
-  if (!file_sync_directory_of(target_name)) io_check_failed("rename", target_name);
+  return true;
+}
+
+bool put_new_file(NewFile& made, RebuildFailure& failure) {
+  // The file replaced stays open here, so that the host frees it (its pages and blocks, as long
+  // as a good part of the copy) only when release_old_file lets it go.
+  made.old_file = file_open_read(made.target_path);
+  if (!file_replace(made.temp_path, made.target_path)) {
+    failure = {"rename", made.temp_path, errno, 0, false};
+    const int saved = errno;
+    release_old_file(made);
+    file_remove(made.temp_path);
+    errno = saved;
+    return false;
+  }
+  return true;
+}
+
+void release_old_file(NewFile& made) {
+  if (made.old_file >= 0) file_release_later(made.old_file);
+  made.old_file = -1;
+}
+
+bool sync_folder_of(const NewFile& made, RebuildFailure& failure) {
+  if (file_sync_directory_of(made.target_path)) return true;
+  failure = {"rename", made.target_name, errno, 0, false};
+  return false;
+}
+
+void remove_new_file(const NewFile& made) {
+  const int saved = errno;
+  file_remove(made.temp_path);
+  errno = saved;
+}
+
+bool rebuild_file(const std::string& source_name, int source_record_size, int32_t skip,
+                  const std::string& temp_name, const std::string& target_name,
+                  int target_record_size, RecordConverter convert, RebuildFailure& failure) {
+  NewFile made;
+  bool written = write_new_file(source_name, source_record_size, skip, temp_name, target_name,
+                                target_record_size, convert, made, failure);
+  if (!written && failure.host_errno == ENOSPC) {
+    // The room of a file replaced just before may not be free yet.
+    file_wait_for_releases();
+    written = write_new_file(source_name, source_record_size, skip, temp_name, target_name,
+                             target_record_size, convert, made, failure);
+  }
+  const bool done = written && put_new_file(made, failure) && sync_folder_of(made, failure);
+  release_old_file(made);
+  return done;
+}
+
+void rebuild_failed(const RebuildFailure& failure) {
+  if (failure.read_past_end) fail_with(kErrorReadPastEnd, failure.what, failure.name);
+  errno = failure.host_errno;
+  io_check_failed(failure.what, failure.name);
 }

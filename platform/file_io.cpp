@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -334,6 +338,73 @@ bool file_write_at(int descriptor, const void* buffer, size_t bytes, int64_t off
   return true;
 }
 
+namespace {
+
+// The copy itself: in the kernel, or by reads and writes where the host cannot copy between
+// these two files (another file system on an older kernel, a file system without support).
+bool copy_range(int from, int64_t from_offset, int to, int64_t to_offset, int64_t bytes,
+                int64_t& copied) {
+  copied = 0;
+  bool in_kernel = true;
+  std::vector<uint8_t> block;
+  while (copied < bytes) {
+    const auto want = static_cast<size_t>(std::min<int64_t>(bytes - copied, 1 << 30));
+    if (in_kernel) {
+      off64_t in_at = from_offset + copied;
+      off64_t out_at = to_offset + copied;
+      const ssize_t n = ::copy_file_range(from, &in_at, to, &out_at, want, 0);
+      if (n > 0) {
+        copied += n;
+        continue;
+      }
+      if (n == 0) return true;  // the end of the source
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+          errno != EPERM)
+        return failed();
+      in_kernel = false;
+    }
+    block.resize(std::min<size_t>(want, 1 << 20));
+    const ssize_t got = ::pread(from, block.data(), block.size(), from_offset + copied);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return failed();
+    if (got == 0) return true;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t n = ::pwrite(to, block.data() + done, static_cast<size_t>(got - done),
+                                 to_offset + copied + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = ENOSPC;
+        return failed();
+      }
+      done += n;
+    }
+    copied += got;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool file_copy_at(int from, int64_t from_offset, int to, int64_t to_offset, int64_t bytes,
+                  int64_t& copied) {
+  copied = 0;
+  last_refusal = FileKind::kRegular;
+  if (crash_due()) {
+    // A crash in the middle of a copy: half of it reaches the file.
+    copy_range(from, from_offset, to, to_offset, bytes / 2, copied);
+    crash_now();
+  }
+  if (faults.failing_times > 0 &&
+      (faults.failing_op == FileOp::kAny || faults.failing_op == FileOp::kWrite)) {
+    --faults.failing_times;
+    errno = faults.failing_errno;
+    report_host_file_error(errno);
+    return false;
+  }
+  return copy_range(from, from_offset, to, to_offset, bytes, copied);
+}
+
 bool file_length(int descriptor, int64_t& length) {
   length = 0;
   if (injected_failure(FileOp::kLength)) return false;
@@ -406,6 +477,91 @@ bool file_rename_new(const std::string& from, const std::string& to) {
   // A file system without RENAME_NOREPLACE: a hard link fails on an existing name just as well.
   if (::link(from_name.c_str(), to_name.c_str()) != 0) return failed();
   return ::unlink(from_name.c_str()) == 0 || failed();
+}
+
+namespace {
+
+// One pipe per release under way: the process that releases holds its write end, so the read
+// end sees its end of file once the room is free.
+std::vector<int> releases_under_way;
+
+// Closes every descriptor of the process but the three (in any order).
+void close_all_but(int a, int b, int c) {
+  int keep[3] = {a, b, c};
+  std::sort(keep, keep + 3);
+  unsigned from = 0;
+  for (const int fd : keep) {
+    if (static_cast<unsigned>(fd) > from) ::close_range(from, static_cast<unsigned>(fd) - 1, 0);
+    from = static_cast<unsigned>(fd) + 1;
+  }
+  ::close_range(from, ~0U, 0);
+}
+
+// Forgets the releases that have finished, so that their pipes do not pile up in a long run.
+void forget_finished_releases() {
+  std::vector<int> still;
+  for (const int end : releases_under_way) {
+    pollfd watch{end, POLLIN, 0};
+    if (::poll(&watch, 1, 0) == 1) {
+      ::close(end);  // the end of file: the releasing process is gone
+    } else {
+      still.push_back(end);
+    }
+  }
+  releases_under_way.swap(still);
+}
+
+}  // namespace
+
+void file_release_later(int descriptor) {
+  forget_finished_releases();
+  // A process of its own (the grandchild of a double fork, which no one waits for) holds the
+  // last reference: neither the program's work nor its exit waits while the host frees the
+  // file. It keeps none of the program's other files, so no pipe of a caller stays open. It
+  // closes the file only once the program has let go of its own copy (the end of `go`), so
+  // that the program's close is never the last.
+  int done[2];
+  int go[2];
+  if (::pipe2(done, O_CLOEXEC) != 0) {
+    ::close(descriptor);
+    return;
+  }
+  if (::pipe2(go, O_CLOEXEC) != 0) {
+    ::close(done[0]);
+    ::close(done[1]);
+    ::close(descriptor);
+    return;
+  }
+  // _Fork runs no handlers of libraries (the sound's, the display's): nothing but the lines
+  // below runs in the two new processes.
+  const pid_t child = ::_Fork();
+  if (child == 0) {
+    if (::_Fork() == 0) {
+      close_all_but(descriptor, done[1], go[0]);
+      char byte = 0;
+      while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      ::close(descriptor);
+      ::_exit(0);
+    }
+    ::_exit(0);
+  }
+  ::close(done[1]);
+  ::close(go[0]);
+  ::close(descriptor);
+  ::close(go[1]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  releases_under_way.push_back(done[0]);
+}
+
+void file_wait_for_releases() {
+  for (const int end : releases_under_way) {
+    char byte = 0;
+    while (::read(end, &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(end);
+  }
+  releases_under_way.clear();
 }
 
 bool file_sync_directory_of(const std::string& name) {

@@ -82,6 +82,11 @@ int file_create_plain(const std::string& name);
 bool file_read_at(int descriptor, void* buffer, size_t bytes, int64_t offset, size_t& got);
 // Writes all `bytes` at `offset`.
 bool file_write_at(int descriptor, const void* buffer, size_t bytes, int64_t offset);
+// Copies `bytes` from one open file to another, inside the kernel where the host can
+// (copy_file_range), else through a large buffer. `copied` is what was copied (less only at the
+// end of the source). Counts as one write; a crash in it copies the first half.
+bool file_copy_at(int from, int64_t from_offset, int to, int64_t to_offset, int64_t bytes,
+                  int64_t& copied);
 bool file_length(int descriptor, int64_t& length);
 // Flushes the file's contents to the disk.
 bool file_sync(int descriptor);
@@ -98,6 +103,12 @@ bool file_remove(const std::string& name);
 bool file_replace(const std::string& from, const std::string& to);
 // Renames `from` to `to`, failing with EEXIST when `to` is in use (in any case).
 bool file_rename_new(const std::string& from, const std::string& to);
+// Closes a descriptor in a process of its own, so that neither the caller nor the program's exit
+// waits while the host frees a large file that was replaced and is closed here for the last
+// time.
+void file_release_later(int descriptor);
+// Waits until every such close has finished (when the room they free is needed).
+void file_wait_for_releases();
 // Flushes the directory that holds `name` (so that renames and new names are on the disk).
 bool file_sync_directory_of(const std::string& name);
 

@@ -15,26 +15,25 @@ void draw_box_on_menu(bool mono) {
   draw_about_box();
 }
 
-TEST(AboutBox, ColourScreen) {
-  draw_box_on_menu(false);
-  EXPECT_TRUE(matches_golden("about_box"));
-  // The title in yellow with its brown shadow, the makers in magenta, the contact in blue,
-  // all on the grey inner panel and nothing outside the outer frame.
-  EXPECT_GT(count_pixels(160, 150, 480, 178, 14), 100);
-  EXPECT_GT(count_pixels(160, 150, 480, 178, 6), 50);
-  EXPECT_GT(count_pixels(160, 180, 480, 202, 5), 100);
-  EXPECT_GT(count_pixels(160, 204, 480, 228, 1), 100);
-  EXPECT_EQ(count_pixels(0, 0, 639, 349, 0) - count_pixels(150, 130, 490, 245, 0),
-            640 * 350 - 341 * 116);
-}
-
-TEST(AboutBox, MonochromeScreen) {
-  // Wire frames there, and the lines in the colours set directly (all white on that screen).
-  draw_box_on_menu(true);
-  EXPECT_TRUE(matches_golden("about_box_mono"));
-  EXPECT_GT(count_pixels(150, 150, 490, 178, 14), 100);
-  EXPECT_GT(count_pixels(150, 180, 490, 202, 5), 100);
-  EXPECT_GT(count_pixels(150, 204, 490, 228, 1), 100);
+// The title in yellow with its brown shadow, the makers in magenta, the contact in blue, all
+// within the outer frame. The colour screen draws them on the grey inner panel; the monochrome
+// one has wire frames and keeps the colours, which are set directly (all white on that screen).
+TEST(AboutBox, BothScreens) {
+  const struct {
+    bool mono;
+    const char* golden;
+  } cases[] = {{false, "about_box"}, {true, "about_box_mono"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    draw_box_on_menu(c.mono);
+    EXPECT_TRUE(matches_golden(c.golden));
+    EXPECT_GT(count_pixels(160, 150, 480, 178, 14), 100);
+    EXPECT_GT(count_pixels(160, 150, 480, 178, 6), 50);
+    EXPECT_GT(count_pixels(160, 180, 480, 202, 5), 100);
+    EXPECT_GT(count_pixels(160, 204, 480, 228, 1), 100);
+    EXPECT_EQ(count_pixels(0, 0, gfx_max_x(), gfx_max_y(), 0) - count_pixels(150, 130, 490, 245, 0),
+              (gfx_max_x() + 1) * (gfx_max_y() + 1) - 341 * 116);
+  }
 }
 
 TEST(AboutBoxDeathTest, AlteredLineEndsTheProgram) {

@@ -22,13 +22,6 @@ struct ToolRun {
   std::string err;
 };
 
-std::string text_of(const std::vector<uint8_t>& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
-std::vector<uint8_t> bytes_of(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 // Runs the tool in `dir` with the arguments (shell words); `environment` is put before it.
 ToolRun run_tool(const ScratchDir& dir, const std::string& arguments,
                  const std::string& environment = "") {
@@ -37,8 +30,8 @@ ToolRun run_tool(const ScratchDir& dir, const std::string& arguments,
   const int status = std::system(command.c_str());
   ToolRun run;
   run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = text_of(read_file_bytes(dir.file("tool.out")));
-  run.err = text_of(read_file_bytes(dir.file("tool.err")));
+  run.out = string_of(read_file_bytes(dir.file("tool.out")));
+  run.err = string_of(read_file_bytes(dir.file("tool.err")));
   return run;
 }
 
@@ -150,7 +143,7 @@ TEST_F(BilexTool, ExportOfATextWithTheGraphemeJoinerImportsBack) {
   write_file_bytes(dir.file("ENGLISH1.IDX"),
                    std::vector<uint8_t>(record.begin(), record.begin() + 21));
   ASSERT_EQ(run_tool(dir, "export ENGLISH1 out.tsv").status, 0);
-  ASSERT_NE(text_of(read_file_bytes(dir.file("out.tsv"))).find("\u034F"), std::string::npos);
+  ASSERT_NE(string_of(read_file_bytes(dir.file("out.tsv"))).find("\u034F"), std::string::npos);
   const ToolRun imported = run_tool(dir, "import COPY out.tsv");
   EXPECT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(read_file_bytes(dir.file("COPY.DIC")), record);
@@ -176,7 +169,7 @@ TEST_F(BilexTool, TabfileFormJoinsTheTextsWithBackslashN) {
   const ToolRun run = run_tool(dir, "export --tabfile ENGLISH1 out.txt");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(text_of(read_file_bytes(dir.file("out.txt"))),
+  EXPECT_EQ(string_of(read_file_bytes(dir.file("out.txt"))),
             "cat\tแมว\\nสัตว์เลี้ยง\ndog\tสุนัข\na\\b\tx\\\\n\n");
 }
 

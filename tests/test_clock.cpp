@@ -11,10 +11,6 @@
 
 namespace {
 
-uint8_t pixel(int x, int y) {
-  return surface.pages[surface.draw_page][y * surface.width + x];
-}
-
 // One probe pixel inside each segment: top, upper right, lower right, bottom, lower left,
 // upper left, middle.
 constexpr int kProbes[7][2] = {{5, 0}, {11, 4}, {11, 12}, {5, 16}, {0, 12}, {0, 4}, {5, 8}};
@@ -86,14 +82,11 @@ TEST(ClockChar, OtherCharactersDrawNothingButTakeTheirCell) {
 // Starts the virtual clock at the time, with the keys to come, on a bar of colour 7 that
 // has colour 4 where the clock stands: pixels of colour 7 there afterwards are the wipes.
 void start_clock(int hour, int minute, int second, const std::string& keys) {
-  start_headless_screen();
   HeadlessConfig config;
   config.hour = hour;
   config.minute = minute;
   config.second = second;
-  headless_configure(config);
-  std::string error;
-  ASSERT_TRUE(headless_load_script(keys, error)) << error;
+  start_headless_screen(config, keys);
   fill(0, 0, 639, 40, 7);
   fill(260, 10, 260 + 127, 26, 4);
   gfx_set_colour(7);

@@ -55,9 +55,9 @@ TEST_F(DictLookup, FoundRecordAndDataRecordBelongTogether) {
 }
 
 TEST_F(DictLookup, NothingMatchesOutsideTheHeadwordBytes) {
-  // Bytes after a length are not significant, a length beyond 20 reads as 20, and a run that
-  // crosses into the next record is no match.
-  std::vector<uint8_t> bytes(4 * 21, 0);
+  // Bytes after a length are not significant, a length beyond 20 reads as 20, a run that
+  // crosses into the next record is no match, and neither is one that starts at a length byte.
+  std::vector<uint8_t> bytes(5 * 21, 0);
   auto put = [&](int r, uint8_t length, const char* text) {
     bytes[r * 21] = length;
     for (int i = 0; text[i] != 0; ++i) bytes[r * 21 + 1 + i] = static_cast<uint8_t>(text[i]);
@@ -66,6 +66,7 @@ TEST_F(DictLookup, NothingMatchesOutsideTheHeadwordBytes) {
   put(1, 200, "xxxxxxxxxxxxxxxxxACTZZ");
   put(2, 20, "xxxxxxxxxxxxxxxxxxxA");
   put(3, 2, "CT");
+  put(4, 'A', "CTxxxxxxxxxxxxxxxxxx");
   write_file_bytes("ENGLISH1.IDX", bytes);
   open_file(index, kIndexRecordSize);
   EXPECT_EQ(all_matches("ACT"), (std::vector<int32_t>{1}));

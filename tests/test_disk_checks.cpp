@@ -1,8 +1,14 @@
 // The write test before a command writes, and the room display.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/disk_checks.h"
 #include "dict/disk_checks.h"
@@ -25,33 +31,77 @@ struct DiskChecks : InScratchDir {
   }
 };
 
-// A read-only file system (the tests run as root, so it is injected): the box, R retries.
-TEST_F(DiskChecks, WriteProtectedDiskOffersRetry) {
-  start_headless_screen(false, "shot:" + dir.file("box.png") + " \"r\"");
-  file_io_fail(FileOp::kCreate, EROFS, 1);
-  EXPECT_TRUE(disk_writable());
-  EXPECT_FALSE(headless_keys_left());
-  ASSERT_FALSE(headless_tone_log().empty());
-  EXPECT_EQ(headless_tone_log()[0].frequency_hz, 440);
-  // The box was shown while it waited, and is gone again.
-  EXPECT_GT(count_raw_pixels(read_file_bytes(dir.file("box.raw")), 640, 165, 80, 475, 240, 6),
-            1000);
-  EXPECT_EQ(count_pixels(0, 0, 639, 349, 0), 640 * 350);
-  EXPECT_TRUE(std::filesystem::exists("DUMMY.FIL"));
-  EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
+// A read-only file system, or a folder the user may not write to (injected: the tests run as
+// root): the write-protected box with its beep, shown while it waits and gone again after; R
+// retries and finds the disk writable, A gives up with nothing changed.
+TEST_F(DiskChecks, WriteProtectedDiskOffersRetryAndAbort) {
+  const struct {
+    const char* keys;
+    bool writable;
+  } cases[] = {{"\"r\"", true}, {"\"a\"", false}};
+  for (const auto& c : cases)
+    for (const int host_errno : {EROFS, EACCES, EPERM}) {
+      SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(host_errno));
+      std::error_code ignored;
+      std::filesystem::remove("DUMMY.FIL", ignored);  // the retry's, before the abort
+      const std::string shot = testing::TempDir() + "write_protected_box.png";
+      start_headless_screen(false, "shot:" + shot + " " + c.keys);
+      file_io_fail(FileOp::kCreate, host_errno, 1);
+      EXPECT_EQ(disk_writable(), c.writable);
+      EXPECT_FALSE(headless_keys_left());
+      EXPECT_EQ(tones_heard(), std::vector<uint16_t>{440});
+      const std::string raw = shot.substr(0, shot.size() - 4) + ".raw";
+      EXPECT_GT(count_raw_pixels(read_file_bytes(raw), 640, 165, 80, 475, 240, 6), 1000);
+      EXPECT_EQ(count_pixels(0, 0, 639, 349, 0), 640 * 350);
+      if (c.writable) {
+        // Only DUMMY.FIL: the file of a new name that the test made is gone again.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
+                                std::filesystem::directory_iterator()),
+                  1);
+        EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
+      } else {
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+      }
+    }
 }
 
-TEST_F(DiskChecks, AbortGivesUpWithNothingChanged) {
-  start_headless_screen(false, "\"a\"");
-  file_io_fail(FileOp::kCreate, EROFS, 1);
-  EXPECT_FALSE(disk_writable());
-  EXPECT_FALSE(headless_keys_left());
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+// A folder the user may not write to, for real: a child that is not root, in a folder of
+// root's with a DUMMY.FIL it may empty. Aborting gives up.
+TEST_F(DiskChecks, FolderThatMayNotBeWrittenIsMetAtTheTest) {
+  write_file_bytes("DUMMY.FIL", {1, 2, 3});
+  std::filesystem::permissions("DUMMY.FIL", std::filesystem::perms::all);
+  std::filesystem::permissions(
+      dir.path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                    std::filesystem::perms::others_exec);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+    start_headless_screen(false, "\"a\"");
+    const bool writable = disk_writable();
+    _exit(!writable && !headless_keys_left() && !headless_tone_log().empty() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all);
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as another user";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 3u);
+}
+
+// DUMMY.FIL as a link to the data file: the link is replaced, the data file is not touched.
+TEST_F(DiskChecks, DummyFileLinkIsNeverWrittenThrough) {
+  write_file_bytes("ENGLISH1.DIC", std::vector<uint8_t>(93, 7));
+  std::filesystem::create_symlink("ENGLISH1.DIC", "DUMMY.FIL");
+  EXPECT_TRUE(disk_writable());
+  EXPECT_EQ(std::filesystem::file_size("ENGLISH1.DIC"), 93u);
+  EXPECT_FALSE(std::filesystem::is_symlink("DUMMY.FIL"));
+  EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
 }
 
 // Failures DOS reports without a critical error: no box, no sound, no key read.
 TEST_F(DiskChecks, FailureWithoutCriticalErrorGivesUpSilently) {
-  for (int host_errno : {ENOENT, EACCES, EMFILE, ENOSPC}) {
+  for (int host_errno : {ENOENT, EMFILE, ENOSPC}) {
     start_headless_screen(false, "\"r\"");
     file_io_fail(FileOp::kCreate, host_errno, 1);
     EXPECT_FALSE(disk_writable()) << host_errno;

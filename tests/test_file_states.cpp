@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,6 @@
 #include "tests/test_support.h"
 
 namespace {
-
-std::vector<uint8_t> bytes_of(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-std::string text_of(const std::vector<uint8_t>& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
 
 // What a descriptor of the layer reads from the start.
 std::string read_descriptor(int descriptor) {
@@ -181,7 +174,7 @@ TEST(FileStates, CreatingNeverWritesThroughALinkNorEmptiesAnythingButAPlainFile)
         EXPECT_FALSE(std::filesystem::exists(fixture.target));
       }
       if (e.state == State::kLinkToRegular) {
-        EXPECT_EQ(text_of(read_file_bytes(fixture.target)), "target");
+        EXPECT_EQ(string_of(read_file_bytes(fixture.target)), "target");
       }
     }
     {
@@ -201,7 +194,7 @@ TEST(FileStates, CreatingNeverWritesThroughALinkNorEmptiesAnythingButAPlainFile)
         EXPECT_FALSE(std::filesystem::exists(fixture.target));
       }
       if (e.state == State::kLinkToRegular) {
-        EXPECT_EQ(text_of(read_file_bytes(fixture.target)), "target");
+        EXPECT_EQ(string_of(read_file_bytes(fixture.target)), "target");
       }
     }
     {
@@ -229,13 +222,13 @@ TEST(FileStates, ReplacingKeepsLinksAndRefusesWhatIsNoPlainFile) {
     const bool replaced = file_replace(temp, fixture.name);
     EXPECT_EQ(replaced, e.replace_refusal == FileKind::kRegular);
     if (replaced) {
-      EXPECT_EQ(text_of(read_file_bytes(fixture.name)), "rebuilt");
+      EXPECT_EQ(string_of(read_file_bytes(fixture.name)), "rebuilt");
       EXPECT_EQ(file_is_link(fixture.name), e.is_link);  // a linked file stays linked
       EXPECT_FALSE(std::filesystem::exists(temp));
     } else {
       EXPECT_EQ(file_refusal(), e.replace_refusal);
       EXPECT_EQ(file_kind(fixture.name), e.kind);
-      EXPECT_EQ(text_of(read_file_bytes(temp)), "rebuilt");  // the caller's to remove
+      EXPECT_EQ(string_of(read_file_bytes(temp)), "rebuilt");  // the caller's to remove
     }
   }
 }
@@ -251,7 +244,7 @@ TEST(FileStates, RemovingTakesTheNameAndRefusesAFolder) {
       EXPECT_EQ(file_refusal(), FileKind::kFolder);
     }
     if (e.state == State::kLinkToRegular) {
-      EXPECT_EQ(text_of(read_file_bytes(fixture.target)), "target");  // only the link went
+      EXPECT_EQ(string_of(read_file_bytes(fixture.target)), "target");  // only the link went
     }
   }
 }
@@ -267,6 +260,59 @@ TEST(FileStates, DeviceNodeIsNeverOpened) {
   EXPECT_LT(file_create(name), 0);
   EXPECT_EQ(file_refusal(), FileKind::kDevice);
   EXPECT_EQ(file_kind(name), FileKind::kDevice);
+}
+
+// A run of one file copied into another at given places: on one file system (in the kernel) and
+// from the memory file system to the disk (where the kernel may refuse, and reads and writes
+// take over); a source that ends early is told by what was copied.
+TEST(FileStates, CopyingARunGivesTheBytesWhereverTheFilesLie) {
+  ScratchDir dir;
+  std::vector<std::string> sources = {dir.file("SOURCE")};
+  char other[] = "/dev/shm/bilex-copy-XXXXXX";
+  if (std::filesystem::is_directory("/dev/shm") && mkdtemp(other) != nullptr)
+    sources.push_back(std::string(other) + "/SOURCE");
+  std::vector<uint8_t> bytes(3 << 20);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 4096);
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    write_file_bytes(source, bytes);
+    const int from = file_open_read(source);
+    const int to = file_create(dir.file("TARGET"));
+    ASSERT_GE(from, 0);
+    ASSERT_GE(to, 0);
+    int64_t copied = 0;
+    EXPECT_TRUE(file_copy_at(from, 100, to, 0, 2 << 20, copied));
+    EXPECT_EQ(copied, 2 << 20);
+    EXPECT_TRUE(file_copy_at(from, (3 << 20) - 10, to, 2 << 20, 1000, copied));
+    EXPECT_EQ(copied, 10);
+    file_close(from);
+    file_close(to);
+    std::vector<uint8_t> expected(bytes.begin() + 100, bytes.begin() + 100 + (2 << 20));
+    expected.insert(expected.end(), bytes.end() - 10, bytes.end());
+    EXPECT_EQ(read_file_bytes(dir.file("TARGET")), expected);
+  }
+  if (sources.size() > 1) std::filesystem::remove_all(other);
+}
+
+// A replaced file let go to be freed later: its room comes back, and a long run of such releases
+// does not pile up descriptors.
+TEST(FileStates, ReleasedFilesAreFreedAndLeaveNoDescriptorsBehind) {
+  ScratchDir dir;
+  const auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = open_descriptors();
+  for (int i = 0; i < 200; ++i) {
+    write_file_bytes(dir.file("OLD"), bytes_of("old"));
+    const int descriptor = file_open_read(dir.file("OLD"));
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(unlink(dir.file("OLD").c_str()), 0);
+    file_release_later(descriptor);
+  }
+  EXPECT_LT(open_descriptors(), before + 100);
+  file_wait_for_releases();
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 // --- names whatever their case ---

@@ -23,13 +23,6 @@ std::string tool() {
   return std::filesystem::path(BILEX_HEADLESS).parent_path().string() + "/bilex-make-help";
 }
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void write_text(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -44,7 +37,7 @@ ToolRun make_help(const ScratchDir& scratch, const std::string& source) {
   const std::string command =
       "cd " + scratch.path + " && " + tool() + " help.txt HELP.VGA 2>errors.txt";
   const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(scratch.file("errors.txt"))};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text_file(scratch.file("errors.txt"))};
 }
 
 std::string repeat(const std::string& text, int times) {
@@ -135,7 +128,8 @@ TEST(HelpPagesTool, WritesTheRecordsExactly) {
 
 // The source lines of data/help/help.txt, ten to a page, as the help file must give them back.
 std::vector<std::vector<std::string>> source_pages() {
-  std::istringstream in(read_text(std::string(BILEX_GOLDEN_DIR) + "/../../data/help/help.txt"));
+  std::istringstream in(
+      read_text_file(std::string(BILEX_GOLDEN_DIR) + "/../../data/help/help.txt"));
   std::vector<std::vector<std::string>> pages;
   std::string line;
   while (std::getline(in, line)) {

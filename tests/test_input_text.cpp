@@ -2,14 +2,14 @@
 // the screen; the Thai keyboard map; upper_latin.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/graphics.h"
+#include "tests/script_table.h"
 #include "tests/test_support.h"
 #include "text/draw_text.h"
-#include "text/glyph.h"
+#include "text/utf8.h"
 #include "ui/input_text.h"
 
 namespace {
@@ -32,16 +32,18 @@ ScriptText text_of(const Codes& codes) {
   return text;
 }
 
-Tones tones_heard() {
-  Tones tones;
-  for (const ToneEvent& event : headless_tone_log())
-    if (event.frequency_hz != 0) tones.push_back(event.frequency_hz);
-  return tones;
+// ก with ุ and ่ over it 53 times, then ญ: 160 codes in 54 cells; the keys end with ุ.
+std::string keys_of_a_full_text_ending_in_yo_ying() {
+  std::string keys = "\"";
+  for (int i = 0; i < 53; ++i) keys += "d6j";
+  keys += "P6\" Enter";
+  return keys;
 }
-
-std::vector<uint8_t> draw_page_copy() {
-  const uint8_t* page = surface.pages[surface.draw_page];
-  return std::vector<uint8_t>(page, page + surface.width * surface.height);
+Codes full_text_ending_in_yo_ying() {
+  Codes full;
+  for (int i = 0; i < 53; ++i) full.insert(full.end(), {161, 215, 224});
+  full.push_back(171);
+  return full;
 }
 
 struct Typing {
@@ -100,8 +102,12 @@ TEST(InputText, KeysCodesAndTones) {
       {bilingual_field, R"("dhe" Enter)", {161, 225}, {kBeep}},   // 207 after a tone mark
       {bilingual_field, R"("dYj" Enter)", {161, 222}, {kBeep}},   // 224 after 222
       {bilingual_field, R"("dkj" Enter)", {161, 206}, {kBeep}},   // 224 after 206
-      {bilingual_field, R"("dbj" Enter)", {161, 217, 224}, {}},   // raised over the vowel
-      {bilingual_field, R"("oeh" Enter)", {183, 207, 225}, {}},   // raised over the consonant
+      {bilingual_field, R"("gj" Enter)", {208}, {kBeep}},         // 224 after a leading vowel
+      {bilingual_field, R"("dqh" Enter)", {161, 213}, {kBeep}},   // 225 after ๆ
+      // The tilde is among the signs, which a vowel may not follow; it passes the map as it is.
+      {bilingual_field, R"("d~6" Bksp Enter)", {161}, {kBeep}},
+      {bilingual_field, R"("dbj" Enter)", {161, 217, 224}, {}},  // raised over the vowel
+      {bilingual_field, R"("oeh" Enter)", {183, 207, 225}, {}},  // raised over the consonant
       // The backquote switches between Thai and Latin typing, with a beep each time.
       {bilingual_field, R"("`a`d" Enter)", {'a', 161}, {kBeep, kBeep}},
       // Extended keys: refused in script mode, Alt+letter accents in Latin typing.
@@ -137,6 +143,14 @@ TEST(InputText, LimitAndCapacity) {
        130,
        600,
        5},
+      // The 160th code is ญ and ุ is refused for want of room in the text: wiping it takes
+      // pixels of the tail of ญ along, and the letter is drawn again.
+      {bilingual_field,
+       keys_of_a_full_text_ending_in_yo_ying(),
+       full_text_ending_in_yo_ying(),
+       {kBeep},
+       100,
+       600},
   };
   for (const Typing& t : cases) check_typing(t);
 }
@@ -210,40 +224,30 @@ TEST(InputText, CursorShapeFollowsTheTypingMode) {
   }
 }
 
-TEST(KeyboardMap, CountsOfTheLayout) {
-  int keys = 0, thai = 0, ascii = 0;
-  std::set<uint8_t> thai_codes, ascii_codes;
-  for (int byte = 0; byte < 256; ++byte) {
-    const uint8_t code = map_key(static_cast<uint8_t>(byte));
-    if (code == byte) continue;
-    ++keys;
-    EXPECT_TRUE(byte >= 33 && byte <= 126 && byte != 92 && byte != 96 && byte != 124)
-        << "key " << byte;
-    if (code >= 161 && code <= 235) {
-      ++thai;
-      thai_codes.insert(code);
-      EXPECT_NE(glyph_kind(code), GlyphKind::none) << "key " << byte << " gives " << int(code);
-    } else {
-      ++ascii;
-      ascii_codes.insert(code);
-    }
+// Every typed byte against the Kedmanee table: the keys there give their code, every other
+// byte passes as it is.
+TEST(KeyboardMap, EveryByteGivesWhatTheLayoutSays) {
+  int given[256] = {};
+  for (int byte = 0; byte < 256; ++byte) given[byte] = byte;
+  for (const auto& key : kKedmanee) {
+    const ScriptText code = from_utf8(key.gives);
+    ASSERT_EQ(code.length, 1) << key.key;
+    given[static_cast<uint8_t>(key.key)] = code.codes[0];
   }
-  EXPECT_EQ(keys, 90);
-  EXPECT_EQ(thai, 70);
-  EXPECT_EQ(thai_codes.size(), 69u);
-  EXPECT_EQ(ascii, 20);
-  EXPECT_EQ(ascii_codes, (std::set<uint8_t>{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '"',
-                                            '%', '(', ')', ',', '-', '.', '/', '?'}));
+  for (int byte = 0; byte < 256; ++byte)
+    EXPECT_EQ(map_key(static_cast<uint8_t>(byte)), given[byte]) << "byte " << byte;
 }
 
-TEST(KeyboardMap, KnownKeys) {
-  const std::pair<char, uint8_t> keys[] = {
-      {'d', 161}, {'k', 206},   {'1', 235}, {'e', 207}, {'j', 224}, {'B', 205},   {'A', 194},
-      {'?', 194}, {'3', '-'},   {'&', '-'}, {'Q', '0'}, {'W', '"'}, {'}', ','},   {'"', '.'},
-      {' ', ' '}, {'\\', '\\'}, {'`', '`'}, {'|', '|'}, {'~', '~'}, {'\r', '\r'}, {'\b', '\b'}};
-  for (const auto& [typed, code] : keys)
-    EXPECT_EQ(map_key(static_cast<uint8_t>(typed)), code) << typed;
-  EXPECT_EQ(map_key(200), 200);
+// Each key typed first in a bilingual field: a code that may not lead a word is refused.
+TEST(KeyboardMap, EachKeyLeadsAWordOrIsRefused) {
+  for (const auto& key : kKedmanee) {
+    const uint8_t code = from_utf8(key.gives).codes[0];
+    const ScriptCode* row = script_code_row(code);
+    const bool leads = row == nullptr || row->may_lead;
+    check_typing({bilingual_field,
+                  "byte:" + std::to_string(static_cast<uint8_t>(key.key)) + " Enter",
+                  leads ? Codes{code} : Codes{}, leads ? Tones{} : Tones{kBeep}});
+  }
 }
 
 TEST(UpperLatin, OnlyLowerCaseAsciiLettersChange) {

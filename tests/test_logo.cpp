@@ -53,10 +53,6 @@ class LogoTest : public ::testing::Test {
   std::filesystem::path previous;
 };
 
-uint8_t pixel(int x, int y) {
-  return surface.pages[surface.draw_page][y * surface.width + x];
-}
-
 void fill_screen(uint8_t colour) {
   gfx_set_fill(1, colour);
   gfx_fill_rect(0, 0, gfx_max_x(), gfx_max_y());
@@ -93,16 +89,25 @@ TEST_F(LogoTest, SizeCheckAcceptsOnlyTheExactSize) {
   }
 }
 
+// The colour screen draws in the colour asked for, the monochrome screen in colour 1.
 TEST_F(LogoTest, ExampleFileFillsItsGridFromTheAlignedCorner) {
-  start_headless_screen();
-  fill_screen(4);  // what lay beneath must not show through
-  const std::vector<uint8_t> file = logo_file({0, 0, 44, 199});
-  write_file_bytes("LOGO.PIC", file);
-  draw_logo(145, 85, "LOGO.PIC", 14);
-  EXPECT_TRUE(tiles_match(file, 144, 80, 45, 25, 14));
-  // Exactly (144,80)-(503,279): the pixels just outside keep the colour beneath.
-  EXPECT_EQ(count_pixels(144, 80, 503, 279, 4), 0);
-  EXPECT_EQ(count_pixels(0, 0, 639, 349, 4), 640 * 350 - 360 * 200);
+  const struct {
+    bool mono;
+    uint8_t colour;
+  } cases[] = {{false, 14}, {true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mono ? "monochrome" : "colour");
+    start_headless_screen(c.mono);
+    fill_screen(4);  // what lay beneath must not show through
+    const std::vector<uint8_t> file = logo_file({0, 0, 44, 199});
+    write_file_bytes("LOGO.PIC", file);
+    draw_logo(145, 85, "LOGO.PIC", 14);
+    EXPECT_TRUE(tiles_match(file, 144, 80, 45, 25, c.colour));
+    // Exactly (144,80)-(503,279): the pixels just outside keep the colour beneath.
+    EXPECT_EQ(count_pixels(144, 80, 503, 279, 4), 0);
+    EXPECT_EQ(count_pixels(0, 0, gfx_max_x(), gfx_max_y(), 4),
+              (gfx_max_x() + 1) * (gfx_max_y() + 1) - 360 * 200);
+  }
 }
 
 TEST_F(LogoTest, RowCountComesFromTheHeaderAndTheRestOfTheFileIsIgnored) {
@@ -124,14 +129,6 @@ TEST_F(LogoTest, RowCountComesFromTheHeaderAndTheRestOfTheFileIsIgnored) {
     EXPECT_TRUE(tiles_match(file, 16, 24, c.columns, c.rows, 14));
     EXPECT_EQ(count_pixels(0, 0, 639, 349, 4), 640 * 350 - c.columns * 8 * c.rows * 8);
   }
-}
-
-TEST_F(LogoTest, MonochromeScreenDrawsInColourOne) {
-  start_headless_screen(true);
-  const std::vector<uint8_t> file = logo_file({0, 0, 44, 199});
-  write_file_bytes("LOGO.PIC", file);
-  draw_logo(145, 85, "LOGO.PIC", 14);
-  EXPECT_TRUE(tiles_match(file, 144, 80, 45, 25, 1));
 }
 
 // A picture copied in as logo.pic is LOGO.PIC, as on DOS; a folder of that name is passed over.

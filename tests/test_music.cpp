@@ -38,38 +38,44 @@ TEST(NoteTable, EntriesAndTheEmptySlots) {
   for (const auto& c : cases) EXPECT_EQ(note_table[c.entry], c.hz) << "entry " << c.entry;
 }
 
-TEST(NoteTable, ResetsTheStateButKeepsTheScale) {
-  music_state = MusicState{9, 2, 16, 60, 8, 1234};
+// After the table is built again, what earlier phrases set is forgotten: a plain C is middle C
+// for a quarter at T120 (3000 ms, seven eighths of it sounding), and "O4" is not moved by an old
+// "S". The scale stays, or the notes would take no time.
+TEST(NoteTable, BuildingItAgainBringsBackTheDefaultsButKeepsTheScale) {
+  start_player();
+  play_phrase("S1O2L8T60MSC");
+  start_headless_screen();
   build_note_table();
-  EXPECT_EQ(music_state.octave, 3);
-  EXPECT_EQ(music_state.octave_shift, 0);
-  EXPECT_EQ(music_state.default_length, 4);
-  EXPECT_EQ(music_state.tempo, 120);
-  EXPECT_EQ(music_state.articulation, 7);
-  EXPECT_EQ(music_state.duration_scale, 1234);
+  play_phrase("CO4C");
+  EXPECT_EQ(tone_log(), (std::vector<std::string>{"262 2625", "rest 375", "523 2625"}));
 }
 
-TEST(PlayPhrase, NotesSharpsAndFlats) {
-  const struct {
-    const char* phrase;
-    uint16_t hz;
-  } cases[] = {{"O3C", 262},  {"O3A", 440},  {"O3B", 494},  {"O4E", 659},  {"O3G#", 415},
-               {"O4C#", 554}, {"O4D#", 622}, {"O4D+", 622}, {"O4E-", 622}, {"O3A-", 415},
-               {"O3E+", 349}, {"O3B+", 523}, {"O3C-", 247}, {"O3F-", 330}, {"S1O3C", 523},
-               {"o3g#", 415}, {"O0C", 33}};
-  for (const auto& c : cases) {
+// Each phrase is played by a fresh player after "T180", where a quarter lasts 2000 ms.
+struct Phrase {
+  const char* text;
+  std::vector<std::string> log;
+};
+
+void expect_phrases(std::initializer_list<Phrase> phrases) {
+  for (const Phrase& phrase : phrases) {
     start_player();
-    play_phrase(std::string("T180") + c.phrase);
-    EXPECT_EQ(tone_log(), (std::vector<std::string>{std::to_string(c.hz) + " 1750"})) << c.phrase;
+    play_phrase(std::string("T180") + phrase.text);
+    EXPECT_EQ(tone_log(), phrase.log) << phrase.text;
   }
+}
+
+// One quarter note each, 1750 ms of it sounding.
+TEST(PlayPhrase, NotesSharpsAndFlats) {
+  const std::pair<const char*, int> notes[] = {
+      {"O3C", 262},  {"O3A", 440},  {"O3B", 494},  {"O4E", 659},  {"O3G#", 415}, {"O4C#", 554},
+      {"O4D#", 622}, {"O4D+", 622}, {"O4E-", 622}, {"O3A-", 415}, {"O3E+", 349}, {"O3B+", 523},
+      {"O3C-", 247}, {"O3F-", 330}, {"o3g#", 415}, {"O0C", 33},   {"S1O3C", 523}};
+  for (const auto& [phrase, hz] : notes) expect_phrases({{phrase, {std::to_string(hz) + " 1750"}}});
 }
 
 TEST(PlayPhrase, LengthsDotsArticulationAndRests) {
   // Each phrase ends with a plain quarter C, so that the silence before it is logged.
-  const struct {
-    const char* phrase;
-    std::vector<std::string> log;
-  } cases[] = {
+  expect_phrases({
       {"C8C", {"262 875", "rest 125", "262 1750"}},
       {"L2CC", {"262 3500", "rest 500", "262 3500"}},
       {"C.C", {"262 2625", "rest 375", "262 1750"}},
@@ -87,19 +93,11 @@ TEST(PlayPhrase, LengthsDotsArticulationAndRests) {
       {"L260T436CC", {"262 1750", "rest 250", "262 1750"}},
       // Three dots: the tone's share, 7/8 of 6750 ms, is longer than 16-bit arithmetic holds.
       {"C...C", {"262 5906", "rest 844", "262 1750"}},
-  };
-  for (const auto& c : cases) {
-    start_player();
-    play_phrase(std::string("T180") + c.phrase);
-    EXPECT_EQ(tone_log(), c.log) << c.phrase;
-  }
+  });
 }
 
 TEST(PlayPhrase, ZeroLengthsAndNotesBeyondTheTableAreSafe) {
-  const struct {
-    const char* phrase;
-    std::vector<std::string> log;
-  } cases[] = {
+  expect_phrases({
       // A length, tempo or rest length of 0 takes no time: the note or rest is skipped.
       {"C C0C", {"262 1750", "rest 250", "262 1750"}},
       {"C LC L4C", {"262 1750", "rest 250", "262 1750"}},
@@ -109,12 +107,7 @@ TEST(PlayPhrase, ZeroLengthsAndNotesBeyondTheTableAreSafe) {
       {"C O7A O3C", {"262 1750", "rest 2250", "262 1750"}},
       {"C O17C O3C", {"262 1750", "rest 2250", "262 1750"}},
       {"C O255C# O3C", {"262 1750", "rest 250", "6272 1750", "rest 250", "262 1750"}},
-  };
-  for (const auto& c : cases) {
-    start_player();
-    play_phrase(std::string("T180") + c.phrase);
-    EXPECT_EQ(tone_log(), c.log) << c.phrase;
-  }
+  });
 }
 
 TEST(PlayPhrase, KeyEndsThePhraseAfterTheNoteWithTheToneOff) {
@@ -141,12 +134,9 @@ TEST(PlayTune, WholeTuneAtTheStartUpScale) {
   // The opening again as the third phrase, after the second phrase's eight notes.
   EXPECT_EQ(std::vector<std::string>(log.begin() + 36, log.begin() + 55), kOpening);
   // 35 notes with the silences between them; the half notes sound 3500 ms.
-  int tones = 0, half_notes = 0;
-  for (const ToneEvent& event : headless_tone_log()) {
-    tones += event.frequency_hz != 0;
-    half_notes += event.milliseconds == 3500;
-  }
-  EXPECT_EQ(tones, 35);
+  int half_notes = 0;
+  for (const ToneEvent& event : headless_tone_log()) half_notes += event.milliseconds == 3500;
+  EXPECT_EQ(tones_heard().size(), 35u);
   EXPECT_EQ(half_notes, 2);
   EXPECT_EQ(log.back(), "659 3500");
   // Four phrases of 15990, 14990, 15990 and 12990 ms, and 39 polls for a key of 25 us each.
@@ -168,9 +158,7 @@ TEST(PlayTune, KeyStopsTheTuneAndIsSwallowed) {
   for (const auto& c : cases) {
     start_headless_screen(false, c.keys);
     play_tune(6);
-    size_t tones = 0;
-    for (const ToneEvent& event : headless_tone_log()) tones += event.frequency_hz != 0;
-    EXPECT_EQ(tones, c.tones) << c.keys;
+    EXPECT_EQ(tones_heard().size(), c.tones) << c.keys;
     const bool type_ahead = std::string(c.keys).find('[') != std::string::npos;
     EXPECT_EQ(key_waiting(), type_ahead) << c.keys;
     if (type_ahead) {

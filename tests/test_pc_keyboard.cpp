@@ -6,7 +6,8 @@
 namespace {
 
 // USB HID usage ids of the keys below.
-constexpr int kA = 0x04, kQ = 0x14, kZ = 0x1d, k2 = 0x1f, kEnter = 0x28, kEsc = 0x29;
+constexpr int kA = 0x04, kQ = 0x14, kZ = 0x1d, k2 = 0x1f, k6 = 0x23, kEnter = 0x28, kEsc = 0x29;
+constexpr int kMinus = 0x2d;
 constexpr int kBackspace = 0x2a, kTab = 0x2b, kSpace = 0x2c, kSemicolon = 0x33, kQuote = 0x34;
 constexpr int kF1 = 0x3a, kF10 = 0x43, kRight = 0x4f, kLeft = 0x50, kDown = 0x51, kUp = 0x52;
 constexpr int kHome = 0x4a, kPgDn = 0x4e, kDelete = 0x4c, kKeypad7 = 0x5f, kKeypad5 = 0x5d;
@@ -39,6 +40,9 @@ TEST(PcKeyboard, PhysicalKeysGiveTheCharacterAndScanCodeOfDos) {
       {k2, kShift, '@', 3},
       {k2, kCaps, '2', 3},
       {k2, kAlt, 0, 121},
+      {k2, kCtrl, 0, 3},
+      {k6, kCtrl, 30, 7},
+      {kMinus, kCtrl, 31, 12},
       {kSemicolon, kPlain, ';', 39},
       {kSemicolon, kShift, ':', 39},
       {kQuote, kPlain, '\'', 40},

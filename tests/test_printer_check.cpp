@@ -19,15 +19,7 @@ constexpr uint8_t kBarColour = 3;
 void start_printer_screen(const std::vector<uint8_t>& statuses, const std::string& keys) {
   HeadlessConfig config;
   config.printer_statuses = statuses;
-  headless_configure(config);
-  std::string error;
-  ASSERT_TRUE(keys.empty() || headless_load_script(keys, error)) << error;
-  mono_adapter_present = false;
-  gfx_open();
-  gfx_set_view(0, 0, gfx_max_x(), gfx_max_y(), true);
-  gfx_draw_page(0);
-  gfx_show_page(0);
-  gfx_clear_view();
+  start_headless_screen(config, keys);
   gfx_set_colour(kBarColour);
 }
 
@@ -73,58 +65,62 @@ CheckRun run_check(const std::vector<uint8_t>& statuses, const std::string& keys
   return run;
 }
 
-TEST(PrinterCheck, ReadyPrinterPassesSilently) {
-  const CheckRun run = run_check({kReady}, "Esc");
-  EXPECT_TRUE(run.answer);
-  EXPECT_TRUE(run.keys_left);
-  EXPECT_EQ(run.beeps, 0);
-  EXPECT_EQ(run.initialisations, 0);
-  EXPECT_EQ(count_pixels(0, 0, 639, 349, 0), 640 * 350);
-}
+enum class Shown { nothing, not_ready, no_paper };
 
-TEST(PrinterCheck, StatusIsReadAgainAfterTheInitialisation) {
-  // The status that the initialisation itself returns does not count.
-  // The Esc is there to end a wrongly shown message; it must stay unread.
-  const CheckRun run = run_check({kIoError, kIoError, kReady}, "Esc");
-  EXPECT_TRUE(run.answer);
-  EXPECT_TRUE(run.keys_left);
-  EXPECT_EQ(run.beeps, 0);
-  EXPECT_EQ(run.initialisations, 1);
-}
-
-TEST(PrinterCheck, MessagesBeepsAndRetries) {
-  // A persisting I/O error: the not-ready message; Enter tries again, initialisation included.
-  const CheckRun not_ready = run_check({kIoError}, "Enter Esc");
-  EXPECT_FALSE(not_ready.answer);
-  EXPECT_EQ(not_ready.beeps, 6);
-  EXPECT_EQ(not_ready.initialisations, 2);
-  EXPECT_GT(count_pixels(7, 317, 632, 343, kBarColour), 12000);
-  EXPECT_GT(count_pixels(56, 326, 583, 343, 0), 100);
-
-  // Out of paper while on line: three beeps, the other message, no initialisation needed.
-  const CheckRun no_paper = run_check({kNoPaper, kReady}, "Enter");
-  EXPECT_TRUE(no_paper.answer);
-  EXPECT_EQ(no_paper.beeps, 3);
-  EXPECT_EQ(no_paper.initialisations, 0);
-  EXPECT_NE(no_paper.bar, not_ready.bar);
-
-  // Both at once: six beeps, the second message over the first, a single wait for the key.
-  const CheckRun both = run_check({kOffLineNoPaper}, "Esc Enter");
-  EXPECT_FALSE(both.answer);
-  EXPECT_EQ(both.beeps, 6);
-  EXPECT_EQ(both.initialisations, 1);
-  EXPECT_TRUE(both.keys_left);
-  EXPECT_EQ(both.bar, no_paper.bar);
-}
-
-TEST(PrinterCheck, OnlyEnterAndALoneEscAnswer) {
-  // Typed-ahead Esc with a key behind it, letters, Space, function keys and an extended key
-  // whose scan code is 27 are all ignored without a sound; then Enter finds the printer ready.
-  const CheckRun run = run_check({kIoError, kIoError, kIoError, kReady},
-                                 R"([Esc "x"] "q" Space F1 scan:27 scan:13 Enter)");
-  EXPECT_TRUE(run.answer);
-  EXPECT_EQ(run.beeps, 3);
-  EXPECT_FALSE(run.keys_left);
+TEST(PrinterCheck, StatusesKeysAndWhatTheyShow) {
+  struct Case {
+    std::vector<uint8_t> statuses;
+    std::string keys;
+    bool answer;
+    int beeps;
+    int initialisations;
+    bool keys_left;
+    Shown shown;
+  };
+  // statuses, keys: answer, beeps, initialisations, keys left, message shown
+  const Case cases[] = {
+      // A ready printer passes silently and leaves the key.
+      {{kReady}, "Esc", true, 0, 0, true, Shown::nothing},
+      // The status that the initialisation itself returns does not count; the Esc is there to
+      // end a wrongly shown message and must stay unread.
+      {{kIoError, kIoError, kReady}, "Esc", true, 0, 1, true, Shown::nothing},
+      // A persisting I/O error: Enter tries again, initialisation included.
+      {{kIoError}, "Enter Esc", false, 6, 2, false, Shown::not_ready},
+      // Out of paper while on line: three beeps and no initialisation needed.
+      {{kNoPaper, kReady}, "Enter", true, 3, 0, false, Shown::no_paper},
+      // Off line and out of paper at once: the second message over the first, a single wait.
+      {{kOffLineNoPaper}, "Esc Enter", false, 6, 1, true, Shown::no_paper},
+      // Typed-ahead Esc with a key behind it, letters, Space, function keys and an extended key
+      // whose scan code is 27 are all ignored without a sound; then Enter finds it ready.
+      {{kIoError, kIoError, kIoError, kReady},
+       R"([Esc "x"] "q" Space F1 scan:27 scan:13 Enter)",
+       true,
+       3,
+       1,
+       false,
+       Shown::not_ready},
+  };
+  std::vector<uint8_t> bars[3];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases << ": " << c.keys);
+    const CheckRun run = run_check(c.statuses, c.keys);
+    EXPECT_EQ(run.answer, c.answer);
+    EXPECT_EQ(run.beeps, c.beeps);
+    EXPECT_EQ(run.initialisations, c.initialisations);
+    EXPECT_EQ(run.keys_left, c.keys_left);
+    if (c.shown == Shown::nothing) {
+      EXPECT_EQ(count_pixels(0, 0, 639, 349, 0), 640 * 350);
+    } else {
+      // The message in black on a bar of the caller's colour.
+      EXPECT_GT(count_pixels(7, 317, 632, 343, kBarColour), 12000);
+      EXPECT_GT(count_pixels(56, 326, 583, 343, 0), 100);
+    }
+    // The same message looks the same every time.
+    std::vector<uint8_t>& bar = bars[static_cast<int>(c.shown)];
+    if (bar.empty()) bar = run.bar;
+    EXPECT_EQ(run.bar, bar);
+  }
+  EXPECT_NE(bars[static_cast<int>(Shown::not_ready)], bars[static_cast<int>(Shown::no_paper)]);
 }
 
 }  // namespace

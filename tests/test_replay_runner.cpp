@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void replay(const std::string& script, HeadlessConfig config = HeadlessConfig{}) {
   headless_configure(config);
   std::string error;
@@ -320,7 +313,7 @@ TEST(ToneLogDeathTest, ToneFileHasOneLinePerEvent) {
         platform_exit(0);  // a tone still sounding at the end is logged up to then
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(read_text(dir.file("tones.txt")), "tone 440 100\nrest 20\ntone 1000 7\n");
+  EXPECT_EQ(read_text_file(dir.file("tones.txt")), "tone 440 100\nrest 20\ntone 1000 7\n");
 }
 
 // Every output file that cannot be written is named on standard error, and the run ends with 2
@@ -480,8 +473,9 @@ TEST(Runner, UnreadableKeyFilesAreRefused) {
   }
   for (const std::string& source : sources) {
     EXPECT_EQ(run_headless("--keys " + source + " 2>" + message), 2) << source;
-    EXPECT_NE(read_text(message).find("cannot read --keys " + source + ": "), std::string::npos)
-        << read_text(message);
+    EXPECT_NE(read_text_file(message).find("cannot read --keys " + source + ": "),
+              std::string::npos)
+        << read_text_file(message);
   }
 }
 
@@ -500,7 +494,7 @@ TEST(Runner, ScriptRunsTheProgramAndWritesItsOutputs) {
             0);
   EXPECT_FALSE(read_file_bytes(dir.file("end.png")).empty());
   EXPECT_EQ(read_file_bytes(dir.file("end.raw")).size(), 640u * 350u);
-  EXPECT_FALSE(read_text(dir.file("tones.txt")).empty());       // the start-up tune's first note
+  EXPECT_FALSE(read_text_file(dir.file("tones.txt")).empty());  // the start-up tune's first note
   EXPECT_TRUE(std::filesystem::exists(run + "/ENGLISH1.DIC"));  // ran in --dir
 
   // Without keys the program waits at once: status 124, outputs written all the same.

@@ -1,5 +1,6 @@
 #include "tests/test_support.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "platform/graphics.h"
 #include "platform/png_image.h"
@@ -34,6 +36,27 @@ void write_file_bytes(const std::string& path, const std::vector<uint8_t>& bytes
             static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string read_text_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string string_of(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> bytes_of(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+ScriptText codes(std::initializer_list<int> list) {
+  ScriptText text;
+  for (int c : list) append_code(text, static_cast<uint8_t>(c));
+  return text;
+}
+
 int run_headless(const std::string& arguments) {
   const std::string command = std::string(BILEX_HEADLESS) + " " + arguments;
   const int status = std::system(command.c_str());
@@ -44,10 +67,14 @@ int run_headless(const std::string& arguments) {
 void start_headless_screen(bool mono, const std::string& keys) {
   HeadlessConfig config;
   config.mono = mono;
+  start_headless_screen(config, keys);
+}
+
+void start_headless_screen(const HeadlessConfig& config, const std::string& keys) {
   headless_configure(config);
   std::string error;
-  if (!keys.empty()) headless_load_script(keys, error);
-  mono_adapter_present = mono;
+  EXPECT_TRUE(keys.empty() || headless_load_script(keys, error)) << error;
+  mono_adapter_present = config.mono;
   gfx_open();
   gfx_set_view(0, 0, gfx_max_x(), gfx_max_y(), true);
   gfx_draw_page(0);
@@ -89,4 +116,20 @@ int count_pixels(int x1, int y1, int x2, int y2, uint8_t colour) {
     for (int x = x1; x <= x2; ++x)
       if (surface.pages[surface.draw_page][y * surface.width + x] == colour) ++count;
   return count;
+}
+
+uint8_t pixel(int x, int y) {
+  return surface.pages[surface.draw_page][y * surface.width + x];
+}
+
+std::vector<uint8_t> draw_page_copy() {
+  const uint8_t* page = surface.pages[surface.draw_page];
+  return std::vector<uint8_t>(page, page + surface.width * surface.height);
+}
+
+std::vector<uint16_t> tones_heard() {
+  std::vector<uint16_t> tones;
+  for (const ToneEvent& event : headless_tone_log())
+    if (event.frequency_hz != 0) tones.push_back(event.frequency_hz);
+  return tones;
 }

@@ -3,82 +3,93 @@
 
 #include <string>
 
+#include "platform/graphics.h"
+#include "tests/script_table.h"
+#include "tests/test_support.h"
 #include "text/glyph.h"
 #include "text/script_text.h"
 #include "text/utf8.h"
 
 namespace {
 
-ScriptText codes(std::initializer_list<int> list) {
-  ScriptText text;
-  for (int c : list) append_code(text, static_cast<uint8_t>(c));
-  return text;
-}
+// What a code is and converts to, from the script table, the Latin extras and ASCII.
+struct Expected {
+  GlyphKind kind = GlyphKind::none;
+  bool counted = false;
+  bool zero_width = false;
+  bool shifted = false;
+  bool raising = false;
+  std::string utf8;  // empty: no character
+};
 
-// Inclusive ranges of codes, for building the expected membership of every code.
-bool in_ranges(int c, std::initializer_list<std::pair<int, int>> ranges) {
-  for (auto [low, high] : ranges)
-    if (c >= low && c <= high) return true;
-  return false;
+Expected expected_of(int c) {
+  Expected e;
+  if (const ScriptCode* row = script_code_row(c)) {
+    const bool mark = row->role == ScriptRole::lower_mark || row->role == ScriptRole::upper_mark ||
+                      row->role == ScriptRole::tone_mark;
+    e.kind = row->role == ScriptRole::blank ? GlyphKind::none
+             : !mark                        ? GlyphKind::base
+             : row->shifted                 ? GlyphKind::shifted_mark
+                                            : GlyphKind::mark;
+    e.counted = !mark;
+    e.zero_width = mark;
+    e.shifted = row->shifted;
+    e.raising = row->raises;
+    e.utf8 = row->utf8;
+    return e;
+  }
+  for (const auto& extra : kLatinExtras)
+    if (extra.code == c) {
+      e.kind = GlyphKind::base;  // drawn, but not counted for centring
+      e.utf8 = extra.utf8;
+      return e;
+    }
+  if (c >= 32 && c <= 126) {
+    e.utf8 = std::string(1, static_cast<char>(c));
+    if (c == '\\') {  // the underline, a mark under the cell before it
+      e.kind = GlyphKind::mark;
+      e.zero_width = true;
+    } else if (c != '`') {  // the backquote switches the typing and is never drawn
+      e.kind = GlyphKind::base;
+      e.counted = true;
+    }
+  }
+  return e;
 }
 
 }  // namespace
 
-TEST(TextCode, NamedSetsAndGlyphKindsCoverEveryCode) {
+TEST(TextCode, EveryCodeIsWhatTheScriptTableSays) {
   int bases = 0, marks = 0, shifted = 0;
   for (int c = 0; c < 256; ++c) {
     const auto code = static_cast<uint8_t>(c);
+    const Expected e = expected_of(c);
     SCOPED_TRACE(c);
-    EXPECT_EQ(in_zero_width_codes(code),
-              in_ranges(c, {{92, 92}, {205, 205}, {215, 228}, {235, 235}}));
-    EXPECT_EQ(in_skipped_codes(code), c == 20 || c == 96);
-    EXPECT_EQ(in_counted_codes(code),
-              in_ranges(c, {{32, 91}, {93, 95}, {97, 126}, {160, 204}, {206, 214}}));
-    EXPECT_EQ(in_shifted_mark_codes(code),
-              in_ranges(c, {{205, 205}, {222, 222}, {224, 228}, {235, 235}}));
-    EXPECT_EQ(in_raising_codes(code), in_ranges(c, {{217, 222}}));
-    EXPECT_EQ(in_latin_key_set(code), in_ranges(c, {{65, 90}, {97, 122}, {128, 151}}));
-
-    const bool base = in_ranges(c, {{32, 91},
-                                    {93, 95},
-                                    {97, 126},
-                                    {128, 133},
-                                    {135, 140},
-                                    {143, 144},
-                                    {147, 147},
-                                    {150, 151},
-                                    {161, 204},
-                                    {206, 214}});
-    const GlyphKind kind = glyph_kind(code);
-    if (base) {
-      EXPECT_EQ(kind, GlyphKind::base);
-      ++bases;
-    } else if (in_shifted_mark_codes(code)) {
-      EXPECT_EQ(kind, GlyphKind::shifted_mark);
-      ++shifted;
-    } else if (in_zero_width_codes(code)) {
-      EXPECT_EQ(kind, GlyphKind::mark);
-      ++marks;
-    } else {
-      EXPECT_EQ(kind, GlyphKind::none);
+    EXPECT_EQ(glyph_kind(code), e.kind);
+    EXPECT_EQ(in_counted_codes(code), e.counted);
+    EXPECT_EQ(in_zero_width_codes(code), e.zero_width);
+    EXPECT_EQ(in_shifted_mark_codes(code), e.shifted);
+    EXPECT_EQ(in_raising_codes(code), e.raising);
+    EXPECT_EQ(in_skipped_codes(code), c == 20 || c == '`');
+    // The letters that make a dictionary Latin-keyed: A-Z, a-z and all of 128-151.
+    const bool latin_letter =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 128 && c <= 151);
+    EXPECT_EQ(in_latin_key_set(code), latin_letter);
+    // The character, and back to the code.
+    EXPECT_EQ(to_utf8(codes({c})), e.utf8);
+    if (!e.utf8.empty()) {
+      int bad = -1;
+      EXPECT_EQ(from_utf8(e.utf8, &bad), codes({c}));
+      EXPECT_EQ(bad, 0);
     }
+    bases += e.kind == GlyphKind::base;
+    marks += e.kind == GlyphKind::mark;
+    shifted += e.kind == GlyphKind::shifted_mark;
   }
+  // The glyph set: 163 base glyphs, 9 plain marks and 8 shifted ones.
   EXPECT_EQ(bases, 163);
   EXPECT_EQ(marks, 9);
   EXPECT_EQ(shifted, 8);
-}
-
-TEST(TextCode, EveryCodeWithACharacterRoundTrips) {
-  for (int c = 0; c < 256; ++c) {
-    const auto code = static_cast<uint8_t>(c);
-    if (glyph_kind(code) == GlyphKind::none && c != 160) continue;
-    SCOPED_TRACE(c);
-    const std::string utf8 = to_utf8(codes({c}));
-    ASSERT_FALSE(utf8.empty());
-    int bad = -1;
-    EXPECT_EQ(from_utf8(utf8, &bad), codes({c}));
-    EXPECT_EQ(bad, 0);
-  }
 }
 
 TEST(TextCode, MarkOrderAndTheDoubleMarkAreConvertedBothWays) {
@@ -106,7 +117,7 @@ TEST(TextCode, TrickySequencesReadBackAsTheyWere) {
   };
   const Case cases[] = {
       {codes({221, 207, 225}), "\u0E31\u0E33\u0E49"},  // ้ before ำ would join ั: kept after
-      {codes({221, 207, 224}), "\u0E31\u0E48\u0E33"},        // no join with ่: as it stands
+      {codes({221, 207, 224}), "\u0E31\u0E48\u0E33"},  // no join with ่: as it stands
       {codes({235, 207}), "\u0E31\u0E49\u0E33"},       // ั้ is read whole first
       {codes({225, 207}), "\u0E49\u034F\u0E33"},       // a tone mark alone before ำ alone
       {codes({228, 207, 228}), "\u0E4C\u0E4C\u0E33"},  // a mark, then ำ with its mark
@@ -230,4 +241,25 @@ TEST(TextCode, TextsKeepAtMost160Codes) {
   EXPECT_EQ(full.length, kScriptTextCapacity);
   append_code(full, 'x');
   EXPECT_EQ(full.length, kScriptTextCapacity);
+}
+
+// Each mark sits where the script puts it, over the cell before it: the lower ones in rows 13 to
+// 17 of the cell, the upper ones and the tone marks above the cell's top (rows -9 to 0). The end
+// of a tone mark may reach column 8, the first of the next cell.
+TEST(TextCode, EachMarkIsDrawnInItsZone) {
+  for (const ScriptCode& row : kScriptCodes) {
+    if (row.role != ScriptRole::lower_mark && row.role != ScriptRole::upper_mark &&
+        row.role != ScriptRole::tone_mark)
+      continue;
+    SCOPED_TRACE(row.code);
+    start_headless_screen();
+    gfx_set_colour(15);
+    int16_t x = 108, y = 100;
+    draw_glyph(static_cast<uint8_t>(row.code), 32, x, y);
+    const bool lower = row.role == ScriptRole::lower_mark;
+    const int top = lower ? 13 : -9, bottom = lower ? 17 : 0;
+    const int inside = count_pixels(100, y + top, 108, y + bottom, 15);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(count_pixels(0, 0, 639, 349, 15), inside);
+  }
 }

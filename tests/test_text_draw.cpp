@@ -11,12 +11,6 @@
 
 namespace {
 
-ScriptText codes(std::initializer_list<int> list) {
-  ScriptText text;
-  for (int c : list) append_code(text, static_cast<uint8_t>(c));
-  return text;
-}
-
 // The band of the screen that every test draws in, as colour indices.
 std::vector<uint8_t> band() {
   std::vector<uint8_t> pixels;

@@ -1,5 +1,6 @@
 // The font: every glyph within its zone of the cell, composites containing the glyph they build
-// on, glyphs that erase cleanly, and the pixel primitives and the cursor box.
+// on, look-alike letters drawn apart, glyphs that erase cleanly, the pixel primitives and the
+// cursor box, and the whole glyph set against a golden sheet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,16 +163,6 @@ TEST_F(Font, CompositesContainTheGlyphTheyBuildOn) {
   }
 }
 
-TEST_F(Font, LettersThatDifferByOneStrokeAreDrawnApart) {
-  // Every glyph differs from every other, so no two letters can be confused pixel for pixel.
-  std::set<Pixels> seen;
-  for (int c = 33; c < 256; ++c) {
-    if (glyph_kind(static_cast<uint8_t>(c)) == GlyphKind::none) continue;
-    SCOPED_TRACE(c);
-    EXPECT_TRUE(seen.insert(glyph_pixels(static_cast<uint8_t>(c))).second);
-  }
-}
-
 TEST_F(Font, GlyphsRedrawAndEraseExactly) {
   for (int c = 0; c < 256; ++c) {
     const auto code = static_cast<uint8_t>(c);
@@ -231,74 +222,17 @@ TEST_F(Font, RunsAndCursorBox) {
   EXPECT_GT(stem_of_pa, 0);
 }
 
-TEST_F(Font, ThaiLettersKeepTheirRowsAndStayApart) {
-  auto rows_of = [](uint8_t code) {
-    int top = 99, bottom = -99;
-    for (auto [x, y] : glyph_pixels(code)) {
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-    return std::pair<int, int>{top, bottom};
-  };
-  // Tall stems reach row 1, flags rows 1-2, the three tall vowels row 0; everything else starts
-  // at the x-height or below. Only the letters with a foot go under the base line; ๆ stands on
-  // it like the other letters.
-  const std::set<int> tall_stem = {185, 187, 189, 201};
-  const std::set<int> flag = {168, 169, 197, 199, 203};
-  const std::set<int> tall_vowel = {210, 211, 212};
-  const std::set<int> foot = {171, 172, 173, 174, 194};
-  for (int c = 161; c <= 214; ++c) {
-    if (c == 205 || c == 207) continue;
-    SCOPED_TRACE(c);
-    const auto [top, bottom] = rows_of(static_cast<uint8_t>(c));
-    if (tall_vowel.count(c) != 0)
-      EXPECT_EQ(top, 0);
-    else if (tall_stem.count(c) != 0)
-      EXPECT_EQ(top, 1);
-    else if (flag.count(c) != 0)
-      EXPECT_TRUE(top == 1 || top == 2) << top;
-    else if (c <= 203)
-      EXPECT_EQ(top, 3);
-    else
-      EXPECT_GE(top, 3);
-    if (foot.count(c) != 0)
-      EXPECT_GE(bottom, 12);
-    else
-      EXPECT_LE(bottom, 11);
-  }
-
-  // Letters that a reader tells apart by one small stroke differ by a whole stroke here, not by
-  // a stray pixel or two.
-  // The tall stem of ป ฝ ฟ is two pixels: all the room there is above the x-height.
-  struct Pair {
-    const char* a;
-    const char* b;
-    int differing;
-  };
-  const Pair pairs[] = {{"ด", "ต", 3}, {"ถ", "ภ", 3}, {"ถ", "ฤ", 3}, {"ภ", "ฤ", 3}, {"บ", "ป", 2},
-                        {"ผ", "ฝ", 2}, {"พ", "ฟ", 2}, {"ผ", "พ", 3}, {"ค", "ศ", 3}, {"ล", "ส", 3},
-                        {"ม", "ท", 3}, {"ช", "ซ", 3}, {"ฎ", "ฏ", 3}, {"อ", "ฮ", 3}, {"ฑ", "ท", 3},
-                        {"ข", "ช", 3}, {"ข", "บ", 3}, {"ค", "ด", 3}, {"ค", "ถ", 3}, {"ด", "ถ", 3},
-                        {"ล", "ถ", 3}, {"ว", "ค", 3}, {"น", "ม", 3}, {"ร", "ธ", 3}};
-  for (const Pair& pair : pairs) {
-    SCOPED_TRACE(std::string(pair.a) + " " + pair.b);
-    const Pixels pa = glyph_pixels(from_utf8(pair.a).codes[0]);
-    const Pixels pb = glyph_pixels(from_utf8(pair.b).codes[0]);
-    int differing = 0;
-    for (const auto& p : pa) differing += pb.count(p) == 0;
-    for (const auto& p : pb) differing += pa.count(p) == 0;
-    EXPECT_GE(differing, pair.differing);
-  }
-}
-
 // The geometry of the cell, counted over the 162 drawn base glyphs (the empty space excluded):
 // which glyphs touch the gap column, how many reach above the capitals or below the base line.
+// ำ, the one glyph drawn outside its cell, is measured by its own extent instead of the counts.
 TEST_F(Font, BaseGlyphsKeepTheCellGeometry) {
   int base = 0, above_row_3 = 0, start_row_3 = 0, end_row_11 = 0, descend = 0;
   std::set<int> touch_column_0;
   for (int c = 33; c < 256; ++c) {
     const auto code = static_cast<uint8_t>(c);
     if (glyph_kind(code) != GlyphKind::base) continue;
+    ++base;
+    if (code == 207) continue;
     const Pixels pixels = glyph_pixels(code);
     int top = 99, bottom = -99;
     for (auto [x, y] : pixels) {
@@ -306,7 +240,6 @@ TEST_F(Font, BaseGlyphsKeepTheCellGeometry) {
       bottom = std::max(bottom, y);
       if (x == 0) touch_column_0.insert(c);
     }
-    ++base;
     above_row_3 += top < 3;
     start_row_3 += top == 3;
     end_row_11 += bottom == 11;
@@ -330,4 +263,69 @@ TEST_F(Font, BaseGlyphsKeepTheCellGeometry) {
   EXPECT_EQ(extent(glyph_pixels(207)), (std::vector<int>{-3, 11, -5, 7}));
   EXPECT_EQ(extent(glyph_pixels(92)), (std::vector<int>{14, 14, 0, 8}));
   EXPECT_EQ(glyph_pixels(92).size(), 9u);
+}
+
+// Letters that a reader tells apart by one feature (where the head sits, a joint, a tail, a stroke)
+// differ by that whole feature. The distance is the number of pixels in one glyph and not the
+// other, taken at the best horizontal shift of up to a column, so that a letter drawn one column
+// over does not count as different. A pair that differs only by a stroke in the rows above the
+// x-height (a tall stem or a tail: ป ฝ ฟ ศ ส), or ื from ี by its second stub, can differ by no
+// more than that stroke.
+TEST_F(Font, LookAlikesDifferByAWholeStroke) {
+  auto distance = [](const Pixels& a, const Pixels& b) {
+    int best = 1 << 30;
+    for (int dx = -1; dx <= 1; ++dx) {
+      Pixels shifted;
+      for (auto [x, y] : b) shifted.insert({x + dx, y});
+      int differing = 0;
+      for (const auto& p : a) differing += shifted.count(p) == 0;
+      for (const auto& p : shifted) differing += a.count(p) == 0;
+      best = std::min(best, differing);
+    }
+    return best;
+  };
+  struct Pair {
+    const char* a;
+    const char* b;
+    int at_least;
+  };
+  // Thai letters with a head at another place, a joint or a stroke of their own; the marks; Latin.
+  const Pair pairs[] = {
+      {"ม", "บ", 6}, {"ม", "น", 6}, {"น", "แ", 6}, {"ท", "ก", 6}, {"ท", "ห", 6},  {"ด", "ค", 6},
+      {"ด", "ต", 4}, {"ด", "ถ", 4}, {"ถ", "ภ", 4}, {"ภ", "ฎ", 4}, {"ฎ", "ฏ", 4},  {"ข", "ช", 2},
+      {"ข", "บ", 6}, {"ข", "ย", 6}, {"บ", "ย", 6}, {"ซ", "ช", 6}, {"ผ", "พ", 5},  {"ฝ", "ฟ", 5},
+      {"ฟ", "ฬ", 4}, {"ร", "ธ", 6}, {"ว", "ร", 6}, {"ว", "ค", 6}, {"ง", "ย", 6},  {"จ", "อ", 6},
+      {"จ", "ฉ", 3}, {"อ", "ฮ", 3}, {"ค", "ศ", 2}, {"ล", "ส", 2}, {"ล", "ถ", 6},  {"บ", "ป", 3},
+      {"ผ", "ฝ", 3}, {"พ", "ฟ", 3}, {"ถ", "ฤ", 2}, {"ณ", "ญ", 4}, {"ฒ", "ณ", 4},  {"ฑ", "ท", 6},
+      {"ษ", "บ", 6}, {"ฯ", "ๆ", 6}, {"ั", "้", 6},   {"ั", "ิ", 6},   {"ุ", "ู", 6},    {"ิ", "ี", 3},
+      {"ี", "ื", 2},   {"ิ", "ึ", 3},   {"๊", "้", 6},   {"่", "์", 6},   {"0", "@", 10}, {"0", "O", 6},
+      {"5", "S", 8}, {"1", "i", 8}, {"1", "l", 6}, {"M", "N", 6}, {"Q", "O", 4}};
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(std::string(pair.a) + " " + pair.b);
+    const int d = distance(glyph_pixels(from_utf8(pair.a).codes[0]),
+                           glyph_pixels(from_utf8(pair.b).codes[0]));
+    EXPECT_GE(d, pair.at_least);
+  }
+}
+
+// Every glyph in code order, twenty to a row, marks over an empty cell, against a golden sheet:
+// a change to any glyph shows as a picture to look at (golden/glyph_sheet-ACTUAL.png).
+TEST_F(Font, GlyphSheetMatchesTheGolden) {
+  gfx_set_colour(15);
+  int index = 0;
+  for (int c = 0; c < 256; ++c) {
+    const auto code = static_cast<uint8_t>(c);
+    const GlyphKind kind = glyph_kind(code);
+    if (kind == GlyphKind::none) continue;
+    int16_t x = static_cast<int16_t>(16 + index % 20 * 31);
+    const auto y = static_cast<int16_t>(24 + index / 20 * 34);
+    if (kind == GlyphKind::base) {
+      draw_base_glyph(code, x, y);
+    } else {
+      x = static_cast<int16_t>(x + 8);
+      draw_mark_glyph(code, x, y);
+    }
+    ++index;
+  }
+  EXPECT_TRUE(matches_golden("glyph_sheet"));
 }

@@ -11,15 +11,6 @@
 
 namespace {
 
-uint8_t pixel(int x, int y) {
-  return surface.pages[surface.draw_page][y * surface.width + x];
-}
-
-std::vector<uint8_t> draw_page_copy() {
-  const uint8_t* page = surface.pages[surface.draw_page];
-  return std::vector<uint8_t>(page, page + surface.width * surface.height);
-}
-
 // Paints the whole screen in one colour, so that "left as it was" can be seen.
 void paint_screen(uint8_t colour) {
   gfx_set_fill(1, colour);

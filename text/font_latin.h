@@ -4,8 +4,8 @@
 #pragma once
 #include "text/font_picture.h"
 
-// The accents of the Latin extras, placed over a small letter at row 2 (over the taller ï at row 3,
-// where the dot of i sits) and over a capital at row -1.
+// The accents of the Latin extras, placed over a small letter at row 2 and over a capital at row
+// -1.
 constexpr const char* kDiaeresis = R"(
     .##..##.
     .##..##.
@@ -281,15 +281,15 @@ constexpr GlyphPicture kLatinGlyphs[] = {
         ........
         ........
         ........
-        ...###..
-        ..##.##.
-        .##...##
-        .##..###
-        .##.#.##
-        .###..##
-        .##...##
-        ..##.##.
-        ...###..
+        ..####..
+        .##..##.
+        .##..##.
+        .##..##.
+        .##..##.
+        .##..##.
+        .##..##.
+        .##..##.
+        ..####..
         ........
         ........
     )"),
@@ -364,12 +364,12 @@ constexpr GlyphPicture kLatinGlyphs[] = {
         .#######
         .##.....
         .##.....
-        .##.....
         .######.
         ......##
         ......##
-        .##...##
-        ..#####.
+        ......##
+        .....##.
+        .#####..
         ........
         ........
     )"),
@@ -411,9 +411,9 @@ constexpr GlyphPicture kLatinGlyphs[] = {
         ........
         ..#####.
         .##...##
-        .##...##
-        .##...##
-        ..#####.
+        ..##..##
+        ..##..##
+        ...####.
         .##...##
         .##...##
         .##...##
@@ -749,9 +749,9 @@ constexpr GlyphPicture kLatinGlyphs[] = {
         .###.###
         .#######
         .##.#.##
-        .##...##
-        .##...##
-        .##...##
+        .##.#.##
+        .##.#.##
+        .##.#.##
         .##...##
         .##...##
         ........
@@ -814,10 +814,10 @@ constexpr GlyphPicture kLatinGlyphs[] = {
         .##...##
         .##...##
         .##...##
-        .##...##
         .##.#.##
         .##..##.
-        ..###.##
+        ..#####.
+        .....###
         ........
         ........
     )"),
@@ -1551,7 +1551,7 @@ constexpr GlyphPicture kLatinGlyphs[] = {
     adds(136, 'e', {kCircumflex, 0, 2}),                  // ê
     adds(137, 'e', {kDiaeresis, 0, 2}),                   // ë
     adds(138, 'e', {kGrave, 0, 2}),                       // è
-    pieces(139, {kDotlessI, 0, 6}, {kDiaeresis, 0, 3}),   // ï
+    pieces(139, {kDotlessI, 0, 6}, {kDiaeresis, 0, 2}),   // ï
     pieces(140, {kDotlessI, 0, 6}, {kCircumflex, 0, 2}),  // î
     // È, its accent drawn above the capital
     whole(143, 'E', R"(
