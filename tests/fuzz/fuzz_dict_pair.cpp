@@ -4,13 +4,16 @@
 // import that may meet a failing file operation, and the states an interrupted run leaves. After
 // each one, the files hold exactly what the model holds, or what the mend promises for a broken
 // pair: the data file's whole records, with the index rebuilt from them.
+#include <dlfcn.h>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -426,6 +429,19 @@ void write_start(FuzzedDataProvider& input) {
 }
 
 }  // namespace
+
+// The store lets go of a replaced file in a process of its own, forked twice for each deletion:
+// in a process of the fuzzer's size that took nearly all of a run's time. A fork that fails
+// makes the store close the file at once in its own process, which is all these checks need;
+// BILEX_FUZZ_REAL_FORK=1 forks as the program does.
+extern "C" pid_t _Fork() noexcept {
+  static const auto real_fork = std::getenv("BILEX_FUZZ_REAL_FORK") != nullptr
+                                    ? reinterpret_cast<pid_t (*)()>(dlsym(RTLD_NEXT, "_Fork"))
+                                    : nullptr;
+  if (real_fork != nullptr) return real_fork();
+  errno = EAGAIN;
+  return -1;
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   enter_scratch_folder();
