@@ -550,7 +550,10 @@ void file_release_later(int descriptor) {
   ::close(go[0]);
   ::close(descriptor);
   ::close(go[1]);
-  if (child > 0) ::waitpid(child, nullptr, 0);
+  // A signal may interrupt the wait (a timer's, for one); the child must still be reaped, or it
+  // stays behind as a zombie for the rest of the run.
+  while (child > 0 && ::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
   releases_under_way.push_back(done[0]);
 }
 

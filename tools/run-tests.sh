@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what a fresh Debian 12 machine lacks, builds everything with warnings as errors and
 # runs the whole suite twice: once plain, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Then builds the fuzz targets with clang and runs each for 30 seconds over its seeds.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/tools/install-packages.sh"
@@ -14,4 +15,9 @@ for variant in plain sanitize; do
   cmake --build "$build" -j "$jobs"
   (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 done
-echo "All tests passed (plain and sanitized)."
+fuzz_build="$top/build-ci-fuzz"
+CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBILEX_WERROR=ON -DBILEX_FUZZ=ON -DBILEX_TESTS=OFF -DBILEX_BENCH=OFF -DBILEX_SDL=OFF
+cmake --build "$fuzz_build" -j "$jobs"
+"$top/tests/fuzz/run-fuzz.sh" "$fuzz_build" 30
+echo "All tests passed (plain and sanitized), and the fuzz targets found nothing."

@@ -205,7 +205,7 @@ bool headless_parse_script(const std::string& script, std::vector<ScriptKey>& ke
 bool headless_parse_number(const std::string& text, uint64_t limit, uint64_t& value) {
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const std::string digits = hex ? text.substr(2) : text;
-  if (digits.empty() || digits.size() > 19) return false;  // fits 64 bits
+  if (digits.empty() || digits.size() > (hex ? 16u : 19u)) return false;  // fits 64 bits
   for (char c : digits)
     if (!(hex ? std::isxdigit(static_cast<unsigned char>(c))
               : std::isdigit(static_cast<unsigned char>(c))))
