@@ -17,7 +17,7 @@ struct GfxPoint {
 };
 
 struct GraphicsSurface {
-  int width = 640;  // 640 colour, 720 monochrome
+  int width = 640;   // 640 colour, 720 monochrome
   int height = 350;  // 350 colour, 348 monochrome
   uint8_t pages[2][kMaxScreenWidth * kMaxScreenHeight] = {};
   int draw_page = 0;

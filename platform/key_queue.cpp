@@ -1,6 +1,8 @@
 #include "platform/key_queue.h"
 
-bool key_queue_has_key(const KeyQueue& queue) { return queue.scan_pending || !queue.keys.empty(); }
+bool key_queue_has_key(const KeyQueue& queue) {
+  return queue.scan_pending || !queue.keys.empty();
+}
 
 uint8_t key_queue_next_byte(KeyQueue& queue) {
   if (queue.scan_pending) {

@@ -36,8 +36,8 @@ extern int64_t free_disk_space_override;
 
 struct SearchEntry {
   uint8_t attribute = 0;  // 0x01 read-only, 0x10 directory, 0x20 archive
-  uint16_t time = 0;  // DOS packed time
-  uint16_t date = 0;  // DOS packed date
+  uint16_t time = 0;      // DOS packed time
+  uint16_t date = 0;      // DOS packed date
   int32_t size = 0;
   char name[13] = {};  // at most 12 characters
 };

@@ -36,8 +36,8 @@ constexpr ScriptText decimal_text(long value) {
   char digits[24] = {};
   int n = 0;
   bool negative = value < 0;
-  unsigned long magnitude = negative ? 0ul - static_cast<unsigned long>(value)
-                                     : static_cast<unsigned long>(value);
+  unsigned long magnitude =
+      negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   do {
     digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -52,7 +52,9 @@ constexpr bool in_counted_codes(uint8_t c);
 constexpr bool in_zero_width_codes(uint8_t c) {  // marks: 92, 205, 215-228, 235
   return c == 92 || c == 205 || (c >= 215 && c <= 228) || c == 235;
 }
-constexpr bool in_skipped_codes(uint8_t c) { return c == 20 || c == 96; }
+constexpr bool in_skipped_codes(uint8_t c) {
+  return c == 20 || c == 96;
+}
 constexpr bool in_counted_codes(uint8_t c) {  // 32-91, 93-95, 97-126, 160-204, 206-214
   return (c >= 32 && c <= 126 && c != 92 && c != 96) || (c >= 160 && c <= 204) ||
          (c >= 206 && c <= 214);
@@ -60,7 +62,9 @@ constexpr bool in_counted_codes(uint8_t c) {  // 32-91, 93-95, 97-126, 160-204, 
 constexpr bool in_shifted_mark_codes(uint8_t c) {  // 205, 222, 224-228, 235
   return c == 205 || c == 222 || (c >= 224 && c <= 228) || c == 235;
 }
-constexpr bool in_raising_codes(uint8_t c) { return c >= 217 && c <= 222; }
+constexpr bool in_raising_codes(uint8_t c) {
+  return c >= 217 && c <= 222;
+}
 // LatinKeySet: A-Z, a-z and the Latin extras 128-151.
 constexpr bool in_latin_key_set(uint8_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 128 && c <= 151);
