@@ -10,10 +10,10 @@
 // stem's foot on a diagonal; ห carries a second head on its right stroke, and ซ a notch between
 // its head and its stem. Round-topped letters (ค ด ถ อ) have a pointed dome, which tells them from
 // the notched roof of ต and ฏ.
-// The tall stems of ป ฝ ฟ reach up to row 1 from a stem that stops at row 4 in บ ผ พ, so that the
-// tall letter differs by three pixels; the tails of ช ซ ศ ส ฮ lean out to the right in rows 1-2,
-// the tops of โ ใ ไ reach row 0, and the feet of ญ ฎ ฏ ฐ ฤ go below the base line into rows
-// 12-13. Letters that differ by one stroke share everything else: ฤ is ถ with a foot, ศ is ค and
+// The tall stems of ฝ ฟ reach up to row 1, and that of ป, the commonest, to row 0, from a stem that
+// stops at row 4 in บ ผ พ, so that the tall letter differs by three pixels or more; the tails of
+// ช ซ ศ ส ฮ lean out to the right in rows 1-2, the tops of ใ ไ reach row 0 and that of โ row 1,
+// and the feet of ญ ฎ ฏ ฐ ฤ go below the base line into rows 12-13. Letters that differ by one stroke share everything else: ฤ is ถ with a foot, ศ is ค and
 // ส is ล with a tail, ป ฝ ฟ are บ ผ พ with a tall stem.
 // Upper marks sit on rows -4 to -1, over the right half of the letter where a reader looks for
 // them; a tone mark after an upper vowel or ำ is raised five rows by the dispatcher and lands on
@@ -74,8 +74,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..#..#..
         .#....#.
         .#.##.#.
-        .#.##.#.
-        .##...#.
+        .##.#.#.
+        .#....#.
         .#....#.
         .#....#.
         .#....#.
@@ -92,10 +92,10 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ####...#
         ...#...#
         ..#....#
-        ..#....#
         .###...#
         .#.#.###
         .###...#
+        .......#
         ........
         ........
     )"),
@@ -232,7 +232,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .###...#
         .#.#...#
         .###...#
-        .....#.#
+        ...#.#.#
         ....#.#.
     )"),
     // ฏ
@@ -441,8 +441,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     )"),
     // ป
     whole(185, 184, R"(
-        ........
         ......##
+        ......#.
         ......#.
         .##...#.
         .##...#.
@@ -551,10 +551,10 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..#...#.
         ..#...#.
         ..#...#.
-        ..#...#.
         .###.##.
         .#.##.#.
         .###..#.
+        ......#.
         ........
         ........
     )"),
@@ -652,8 +652,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..#..#..
         .#....#.
         .#.##.#.
-        .#.##.#.
-        .##...#.
+        .##.#.#.
+        .#....#.
         .#....#.
         .#....#.
         .#....#.
@@ -851,10 +851,10 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     )"),
     // โ
     own(210, R"(
+        ........
         ..#####.
         .#......
         .###....
-        ....#...
         ....#...
         ....#...
         ....#...
@@ -974,25 +974,25 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     // ี
     whole(218, 217, R"(
         .......#
-        ...##.#.
-        ..#..##.
-        .#######
+        ...##..#
+        ..#..###
+        .######.
     )",
           -4),
     // ึ
     own(219, R"(
         .....###
-        ...##.##
-        ..#..##.
-        .#######
+        ...###.#
+        ..#..###
+        .######.
     )",
         -4),
     // ื
     own(220, R"(
         .....#.#
         ...###.#
-        ..#..##.
-        .#######
+        ..#..###
+        .######.
     )",
         -4),
     // ั
@@ -1040,9 +1040,9 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     // ๋
     own(227, R"(
         ......#..
-        ......#..
+        .....###.
         ....#####
-        ......#..
+        .....###.
         ......#..
     )",
         -4),

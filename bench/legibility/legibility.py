@@ -31,10 +31,9 @@ VOWELS = "ะาำเแโใไๆฯ"
 MARKS = "ฺุูิีึืัํ็่้๊๋์"
 TONES = "่้๊๋"
 
-# The specimen draws a line every 28 rows from row 20; its glyphs reach 14 rows above the line's
-# cell and 18 below it.
+# The specimen draws its first line at row 20; its glyphs reach 14 rows above the line's cell and
+# 18 below it.
 SHEET_FIRST_LINE = 20
-SHEET_PITCH = 28
 
 
 def normalise(text):
@@ -86,16 +85,19 @@ def ink_crop(img):
 
 
 def draw_ours(lines, specimen, tmp):
-    sheet_path = os.path.join(tmp, "sheet.png")
-    width = max(len(l) for l in lines) * 8 + 64
-    subprocess.run([specimen, "--width", str(width), "--out", sheet_path],
-                   input="\n".join(lines).encode() + b"\n", check=True)
-    sheet = Image.open(sheet_path).convert("L")
-    images = []
-    for i in range(len(lines)):
-        y = SHEET_FIRST_LINE + i * SHEET_PITCH
-        images.append(ink_crop(sheet.crop((0, y - 14, width, y + 14 + 4))))
-    return images
+    # One sheet per line: on a shared sheet the lower marks of a line (rows 13-17) reach into
+    # the rows above the next line's cell, and OCR would read that stray ink as part of it.
+    def draw(i):
+        sheet_path = os.path.join(tmp, f"sheet-{i:04d}.png")
+        width = len(lines[i]) * 8 + 64
+        subprocess.run([specimen, "--width", str(width), "--out", sheet_path],
+                       input=lines[i].encode() + b"\n", check=True)
+        sheet = Image.open(sheet_path).convert("L")
+        y = SHEET_FIRST_LINE
+        return ink_crop(sheet.crop((0, y - 14, width, y + 14 + 4)))
+
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
+        return list(pool.map(draw, range(len(lines))))
 
 
 def tlwg_size():
