@@ -186,6 +186,17 @@ TEST(PairStates, AddWithoutRoomWritesNeitherRecord) {
   }
 }
 
+// The write test's file is a second name of the data file (a hard link): the write test must
+// not empty it.
+TEST(PairStates, WriteTestFileThatIsAHardLinkToTheDataFileLeavesTheDataFile) {
+  ScratchDir dir;
+  write_dictionary(dir, kThree);
+  const std::vector<uint8_t> data_bytes = read_file_bytes(dir.file("ENGLISH1.DIC"));
+  fs::create_hard_link(dir.file("ENGLISH1.DIC"), dir.file("DUMMY.FIL"));
+  start_program(dir, "Space Enter \"0\" Enter Esc Enter");
+  EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
+}
+
 // A small file system of its own, filled to the brim: only where the test may mount one.
 struct SmallDisk : ::testing::Test {
   ScratchDir dir;
@@ -275,6 +286,21 @@ TEST_F(SmallDisk, DeletionWithRoomForOneFileAtATimeGetsThrough) {
   EXPECT_EQ(read_index_headwords(dir).size(), expected.size());
   EXPECT_FALSE(fs::exists(dir.file("TEMP.NME")));
   EXPECT_FALSE(fs::exists(dir.file("TEMP.DTA")));
+}
+
+// One free block on a disk of blocks, and both files end within a record of the end of their
+// last block (1,365 entries: 126,945 and 28,665 bytes), so that each new record needs a block
+// of its own: the free figure is far above one entry's bytes, yet only one record fits. The add
+// writes both records or neither, and the program starts again afterwards.
+TEST_F(SmallDisk, AddWhereEachRecordNeedsABlockOfItsOwnKeepsThePairInStep) {
+  write_dictionary(dir, many(1365));
+  fill_leaving(0);  // and the page of stderr.txt, emptied when the program starts
+  start_program(dir,
+                "Space Right Right Enter Space \"KIWI\" Enter \"l\" Enter \"d\" Enter "
+                "Enter Esc Enter");
+  EXPECT_EQ(read_entries(dir).size(), read_index_headwords(dir).size());
+  const Outcome next = start_program(dir);
+  EXPECT_EQ(next.status, 0) << next.error_line;
 }
 
 }  // namespace
