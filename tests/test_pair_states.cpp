@@ -246,9 +246,9 @@ TEST_F(SmallDisk, MendWithoutRoomIsToldAndChangesNothing) {
 TEST_F(SmallDisk, IndexShortOfItsDataFileIsCompletedInPlace) {
   const std::vector<TestEntry> entries = many(300);
   write_dictionary(dir, entries);
-  std::vector<uint8_t> index = read_file_bytes(dir.file("ENGLISH1.IDX"));
-  index.resize(index.size() - 21);
-  write_file_bytes(dir.file("ENGLISH1.IDX"), index);
+  // The index loses its last record (resize_file rather than a vector's resize, which GCC's
+  // overflow warning misreads under the sanitizers).
+  std::filesystem::resize_file(dir.file("ENGLISH1.IDX"), (entries.size() - 1) * 21);
   fill_leaving(0);
   EXPECT_EQ(start_program(dir).status, 0);
   std::vector<std::string> headwords;
