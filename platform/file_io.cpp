@@ -287,8 +287,14 @@ int file_create(const std::string& name, bool exclusive) {
 int file_create_plain(const std::string& name) {
   if (injected_failure(FileOp::kCreate)) return -1;
   const std::string disk_name = file_disk_name(name);
-  if (is_link_on_disk(disk_name) && ::unlink(disk_name.c_str()) != 0) return failed_descriptor();
-  return create_regular(disk_name, false);
+  // Whatever stands under the name goes first, and the new file is made exclusively: emptying
+  // an existing name would empty every other name of that file (a hard link to the dictionary).
+  struct stat status {};
+  if (::lstat(disk_name.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return refused_descriptor(FileKind::kFolder);
+    if (::unlink(disk_name.c_str()) != 0 && errno != ENOENT) return failed_descriptor();
+  }
+  return create_regular(disk_name, true);
 }
 
 bool file_read_at(int descriptor, void* buffer, size_t bytes, int64_t offset, size_t& got) {

@@ -75,8 +75,10 @@ int file_open_read(const std::string& name);
 // failure. Never through a symbolic link: a link of that name is refused (kLink, or
 // kDanglingLink). Exclusive: fails with EEXIST when the name is in use by anything.
 int file_create(const std::string& name, bool exclusive = false);
-// Like file_create, for a file that is the program's own (the write test's): a symbolic link of
-// that name is removed and a plain file made in its place, so nothing is written through it.
+// Like file_create, for a file that is the program's own (the write test's): whatever is under
+// that name (a symbolic link, a hard link to another file, a pipe; not a folder, which is
+// refused as kFolder) is removed and a new file made in its place exclusively, so that nothing
+// is written through it and no other file is ever emptied.
 int file_create_plain(const std::string& name);
 // Reads up to `bytes` at `offset`; `got` is what was read (less only at the end of the file).
 bool file_read_at(int descriptor, void* buffer, size_t bytes, int64_t offset, size_t& got);
