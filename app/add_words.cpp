@@ -81,7 +81,7 @@ void add_words_command(FilePair& pair) {
     DictRecord record;
     IndexRecord index_record;
     enter_fields(record, index_record, headword);
-    if (!room_for_entry()) break;
+    if (!room_for_entry(pair)) break;
     write_record(data_file, record);
     write_record(index_file, index_record);
 

@@ -2,6 +2,7 @@
 // and written straight through to the operating system, with the run-time's I/O check.
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -183,10 +184,37 @@ bool index_completed_in_place(const std::string& data_name, const std::string& i
   }
   done = done && file_sync(index);
   const int saved = errno;
+  // A completion without room is taken back to the whole records the index held, so that no
+  // part of it stays to be read as a record.
+  if (!done) file_set_length(index, static_cast<int64_t>(step.index_records) * kIndexRecordSize);
   file_close(index);
   file_close(data);
   errno = saved;
   return done;
+}
+
+// An index whose records all match the data file's but which runs on beyond them (the data
+// file lost its end, or the index kept part of a record) is cut to the data file's length in
+// place, which needs no room. Whole records beyond are headwords without entries: the user is
+// told how many were cut off.
+bool index_cut_in_place(const std::string& data_name, const std::string& index_name,
+                        const IndexStep& step) {
+  const int64_t keep = static_cast<int64_t>(step.data_records) * kIndexRecordSize;
+  if (step.data_records == 0 || step.matching != step.data_records || step.index_bytes <= keep)
+    return false;
+  const int index = file_open(index_name);
+  if (index < 0) io_check_failed("open", index_name);
+  // (An import stopped between its two renames leaves its new headwords here, the entries of
+  // which never went in: so they are told of rather than kept.)
+  const int64_t extra_records = step.index_records - step.data_records;
+  if (extra_records > 0)
+    std::fprintf(stderr,
+                 "bilex: %s held %" PRId64
+                 " headwords beyond the entries of %s; they were cut off\n",
+                 index_name.c_str(), extra_records, data_name.c_str());
+  if (!file_set_length(index, keep) || !file_sync(index)) io_check_failed("write", index_name);
+  if (!file_close(index)) io_check_failed("close", index_name);
+  return true;
 }
 
 void keep_index_aside(const std::string& index_name, const std::string& data_name,
@@ -313,6 +341,20 @@ bool mend_pair(const std::string& data_file_name, const std::string& index_file_
     const IndexStep step = compare_index(data_file_name, index_file_name);
     if (in_step(step)) return true;
     if (index_completed_in_place(data_file_name, index_file_name, step)) {
+      last_pair_mend.index_rebuilt = true;
+      return true;
+    }
+    if (step.matching == step.index_records &&
+        step.index_bytes < static_cast<int64_t>(step.data_records) * kIndexRecordSize &&
+        no_room(errno)) {
+      // Its good records stand; only the missing ones need room, and that is what is told.
+      last_pair_mend.no_room = true;
+      last_pair_mend.room_name = file_disk_name(index_file_name);
+      last_pair_mend.room_needed =
+          static_cast<int64_t>(step.data_records - step.index_records) * kIndexRecordSize;
+      return false;
+    }
+    if (index_cut_in_place(data_file_name, index_file_name, step)) {
       last_pair_mend.index_rebuilt = true;
       return true;
     }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -417,6 +418,71 @@ bool file_length(int descriptor, int64_t& length) {
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) return failed();
   length = status.st_size;
+  return true;
+}
+
+bool file_set_length(int descriptor, int64_t length) {
+  if (injected_failure(FileOp::kWrite)) return false;
+  for (;;) {
+    if (::ftruncate(descriptor, length) == 0) return true;
+    if (errno != EINTR) return failed();
+  }
+}
+
+namespace {
+
+// The part of [offset, offset + bytes) beyond the file's end: only room there is set aside or
+// given back, so that nothing the file holds is ever touched.
+bool range_beyond_end(int descriptor, int64_t& offset, int64_t& bytes) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return false;
+  const int64_t end = offset + bytes;
+  offset = std::max<int64_t>(offset, status.st_size);
+  bytes = end - offset;
+  return bytes > 0;
+}
+
+}  // namespace
+
+RoomAnswer file_reserve(int descriptor, int64_t offset, int64_t bytes) {
+  if (injected_failure(FileOp::kReserve))
+    return errno == ENOSPC || errno == EDQUOT ? RoomAnswer::kNoRoom : RoomAnswer::kUnknown;
+  if (!range_beyond_end(descriptor, offset, bytes)) return RoomAnswer::kReserved;
+  for (;;) {
+    if (::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, offset, bytes) == 0)
+      return RoomAnswer::kReserved;
+    if (errno == EINTR) continue;
+    if (errno == ENOSPC || errno == EDQUOT) {
+      // A failed fallocate may keep part of the range: it is given back.
+      const int saved = errno;
+      file_unreserve(descriptor, offset, bytes);
+      errno = saved;
+      return RoomAnswer::kNoRoom;
+    }
+    return RoomAnswer::kUnknown;
+  }
+}
+
+void file_unreserve(int descriptor, int64_t offset, int64_t bytes) {
+  if (!range_beyond_end(descriptor, offset, bytes)) return;
+  const int saved = errno;
+  ::fallocate(descriptor, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, bytes);
+  errno = saved;
+}
+
+bool file_block_room(int descriptor, int64_t offset, int64_t bytes, int64_t& needed,
+                     int64_t& free) {
+  needed = 0;
+  free = 0;
+  struct stat status {};
+  struct statvfs disk {};
+  if (::fstat(descriptor, &status) != 0 || ::fstatvfs(descriptor, &disk) != 0) return false;
+  const auto block = static_cast<int64_t>(disk.f_frsize > 0 ? disk.f_frsize : disk.f_bsize);
+  if (block <= 0) return false;
+  const auto blocks_to = [block](int64_t end) { return (end + block - 1) / block; };
+  const int64_t end = std::max<int64_t>(status.st_size, offset + bytes);
+  needed = (blocks_to(end) - blocks_to(status.st_size)) * block;
+  free = static_cast<int64_t>(disk.f_bavail) * block;
   return true;
 }
 

@@ -21,6 +21,7 @@ enum class FileOp : uint8_t {
   kClose,
   kRename,
   kRemove,
+  kReserve,
   kAny,
 };
 
@@ -90,6 +91,23 @@ bool file_write_at(int descriptor, const void* buffer, size_t bytes, int64_t off
 bool file_copy_at(int from, int64_t from_offset, int to, int64_t to_offset, int64_t bytes,
                   int64_t& copied);
 bool file_length(int descriptor, int64_t& length);
+// Cuts the file to `length` bytes (ftruncate); counts as a write.
+bool file_set_length(int descriptor, int64_t length);
+// What the host says when asked to set aside the disk's room for bytes beyond a file's end.
+enum class RoomAnswer : uint8_t {
+  kReserved,  // the blocks are the file's now; its length is unchanged
+  kNoRoom,    // errno ENOSPC or EDQUOT
+  kUnknown,   // the file system sets no room aside (or the call failed otherwise)
+};
+// Sets aside the blocks that writing `bytes` at `offset` will take beyond the file's end
+// (fallocate, keeping the length), so that a write that follows cannot find the disk full.
+RoomAnswer file_reserve(int descriptor, int64_t offset, int64_t bytes);
+// Gives back the room set aside beyond the file's end, from `offset` on, that was not written.
+void file_unreserve(int descriptor, int64_t offset, int64_t bytes);
+// Where no room can be set aside: the bytes of whole blocks that writing `bytes` at `offset`
+// adds to the file (a partial block at the end already holds some), and the bytes free on its
+// disk for the user. False when the host cannot tell.
+bool file_block_room(int descriptor, int64_t offset, int64_t bytes, int64_t& needed, int64_t& free);
 // Flushes the file's contents to the disk.
 bool file_sync(int descriptor);
 bool file_close(int descriptor);

@@ -197,6 +197,21 @@ TEST(PairStates, WriteTestFileThatIsAHardLinkToTheDataFileLeavesTheDataFile) {
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
 }
 
+// An index that runs on beyond its data file's entries, its records all matching them, is cut
+// in place to the data file's length, and the user told how many headwords went.
+TEST(PairStates, IndexLongerThanItsDataFileIsCutInPlaceAndTold) {
+  ScratchDir dir;
+  write_dictionary(dir, kThree);
+  std::filesystem::resize_file(dir.file("ENGLISH1.DIC"), 93);
+  const Outcome outcome = start_program(dir);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.error_line,
+            "bilex: ENGLISH1.IDX held 2 headwords beyond the entries of ENGLISH1.DIC; they were "
+            "cut off\n");
+  EXPECT_EQ(read_index_headwords(dir), std::vector<std::string>{"APPLE"});
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+}
+
 // A small file system of its own, filled to the brim: only where the test may mount one.
 struct SmallDisk : ::testing::Test {
   ScratchDir dir;
@@ -254,6 +269,58 @@ TEST_F(SmallDisk, IndexShortOfItsDataFileIsCompletedInPlace) {
   std::vector<std::string> headwords;
   for (const TestEntry& entry : entries) headwords.push_back(entry.headword);
   EXPECT_EQ(read_index_headwords(dir), headwords);
+}
+
+// An index with part of a record at its end, one record short of its data file: the part is
+// written over in place where its block has room; where the missing bytes need a new block,
+// the user is told of the room that one record needs, not of a whole rebuild.
+TEST_F(SmallDisk, IndexWithAPartialLastRecordIsCompletedInPlaceOrToldOfThatRecord) {
+  struct Case {
+    int entries;  // 1,365: the index's last record ends 7 bytes short of a block; 1,366: on one
+    int status;
+    const char* told;
+  };
+  const Case cases[] = {
+      {1365, 0, ""},
+      {1366, 101,
+       "bilex: no room on the disk to rebuild ENGLISH1.IDX: it needs 21 bytes free beside it; "
+       "nothing was changed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    for (const auto& item : fs::directory_iterator(dir.path)) fs::remove_all(item.path());
+    const std::vector<TestEntry> entries = many(c.entries);
+    write_dictionary(dir, entries);
+    fs::resize_file(dir.file("ENGLISH1.IDX"), (entries.size() - 1) * 21 + 7);
+    const std::vector<uint8_t> data_bytes = read_file_bytes(dir.file("ENGLISH1.DIC"));
+    fill_leaving(0);
+    // Standard error goes to another disk, so that no page of this one is freed for it.
+    ScratchDir elsewhere;
+    Outcome outcome;
+    outcome.status =
+        run_program_in(dir, kStartAndLeave, "2>'" + elsewhere.file("stderr.txt") + "'");
+    const std::vector<uint8_t> text = read_file_bytes(elsewhere.file("stderr.txt"));
+    outcome.error_line.assign(text.begin(), text.end());
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.error_line, c.told);
+    EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
+    std::vector<std::string> headwords;
+    for (const TestEntry& entry : entries) headwords.push_back(entry.headword);
+    if (c.status != 0) headwords.pop_back();
+    EXPECT_EQ(read_index_headwords(dir), headwords);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX", "FILLER"}));
+  }
+}
+
+// An index with one matching record more than its data file, on a full disk: cutting it needs
+// no room, and the program starts.
+TEST_F(SmallDisk, IndexLongerThanItsDataFileIsCutWithoutRoom) {
+  const std::vector<TestEntry> entries = many(300);
+  write_dictionary(dir, entries);
+  fs::resize_file(dir.file("ENGLISH1.DIC"), (entries.size() - 1) * 93);
+  fill_leaving(0);
+  EXPECT_EQ(start_program(dir).status, 0);
+  EXPECT_EQ(read_index_headwords(dir).size(), entries.size() - 1);
 }
 
 // A deletion without room for its new files: the run-time error, the pair as it was, and no
