@@ -58,7 +58,7 @@ void enter_fields(DictRecord& record, IndexRecord& index_record, const ScriptTex
 void add_words_command(FilePair& pair) {
   RecordFile& data_file = pair.data;
   RecordFile& index_file = pair.index;
-  if (!disk_writable()) return;
+  if (!disk_writable(pair)) return;
   show_room_left();
 
   open_file(data_file, kDictRecordSize);

@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 #include "dict/dict_files.h"
 #include "dict/disk_checks.h"
+#include "dict/record_io.h"
 #include "platform/file_io.h"
 #include "platform/services.h"
 #include "services/error_prompt.h"
@@ -40,37 +43,68 @@ constexpr Dialog kDiskFullNotice = {
 
 constexpr int32_t kBytesPerEntry = kDictRecordSize + kIndexRecordSize;
 
-// Whether the current folder takes a new file: one of a name no one else uses is made and
-// removed again, as a deletion's temporary files will be. A folder that may not be written is
-// a write-protected disk to the user, whom the prompt then lets retry.
-bool folder_takes_new_file() {
+// Whether a folder takes a new file: one of a name no one else uses is made and removed again,
+// as a deletion's temporary files will be. A folder that may not be written is a
+// write-protected disk to the user, whom the prompt then lets retry.
+bool folder_takes_new_file(const std::string& folder) {
   for (int n = 0; n < 1000; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "BLX%05d.TMP", static_cast<int>((getpid() + n) % 100000));
-    const int descriptor = file_create(name, true);
+    const std::string path = folder + name;
+    const int descriptor = file_create(path, true);
     if (descriptor < 0 && errno == EEXIST) continue;
     if (descriptor < 0) {
       if (errno == EACCES || errno == EPERM) report_host_file_error(EROFS);
       return false;
     }
     file_close(descriptor);
-    return file_remove(name);
+    return file_remove(path);
   }
   return false;
 }
 
+// The folder where a command makes the temporary file that replaces a file of the pair: beside
+// the file its links lead to ("" for the current folder).
+std::string folder_of_new_file(const std::string& name) {
+  std::string target;
+  if (!file_link_target(name, target)) target = file_disk_name(name);
+  return folder_of_path(target);
+}
+
+// What a command needs of the disk: the current folder and the folders of the pair's files
+// take new files, and the pair's files may be replaced there (a shared folder lets only their
+// owner replace them).
+bool pair_writable(const FilePair& pair) {
+  const std::string folders[] = {"", folder_of_new_file(pair.data.name),
+                                 folder_of_new_file(pair.index.name)};
+  for (size_t i = 0; i < std::size(folders); ++i) {
+    bool seen = false;
+    for (size_t j = 0; j < i; ++j) seen = seen || folders[j] == folders[i];
+    if (!seen && !folder_takes_new_file(folders[i])) return false;
+  }
+  for (const RecordFile* file : {&pair.data, &pair.index}) {
+    if (!file_replace_allowed(file->name)) {
+      report_host_file_error(EROFS);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-bool disk_writable() {
+bool disk_writable(const FilePair& pair) {
   for (;;) {
     // The write test runs with the I/O check off: a failure is the user's to retry or give up.
-    // DUMMY.FIL is the program's own: a link of that name is replaced, never written through.
-    if (folder_takes_new_file()) {
+    // DUMMY.FIL is the program's own: whatever has its name is replaced, never written through.
+    // A folder of that name is left: the probes above have shown what the commands need.
+    if (pair_writable(pair)) {
       const int descriptor = file_create_plain("DUMMY.FIL");
       if (descriptor >= 0) {
         file_close(descriptor);
         return true;
       }
+      if (file_refusal() == FileKind::kFolder) return true;
       if (errno == EACCES || errno == EPERM) report_host_file_error(EROFS);
     }
     if (io_error_prompt() != 'R') return false;

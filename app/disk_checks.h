@@ -3,9 +3,11 @@
 
 #include "dict/dict_files.h"
 
-// Makes and removes a file of a new name, then creates DUMMY.FIL; on failure offers
-// Retry/Abort. False when the user gave up.
-bool disk_writable();
+// Makes and removes a file of a new name in each folder where a command will make its files
+// (the current one, and those of the files the pair's links lead to), checks that the pair's
+// files may be replaced there, then creates DUMMY.FIL; on failure offers Retry/Abort. False
+// when the user gave up.
+bool disk_writable(const FilePair& pair);
 // Whether one more entry (both of its records, at the open files' positions) fits on the disk,
 // its room set aside in both files; if not, the user is told and the answer is false.
 bool room_for_entry(FilePair& pair);

@@ -516,6 +516,30 @@ bool file_remove(const std::string& name) {
   return failed();
 }
 
+bool file_replace_allowed(const std::string& name) {
+  std::string target;
+  if (!file_link_target(name, target)) return true;
+  struct stat file {};
+  struct stat folder {};
+  if (::stat(target.c_str(), &file) != 0 || ::stat(directory_of(target).c_str(), &folder) != 0)
+    return true;
+  if ((folder.st_mode & S_ISVTX) == 0) return true;
+  const uid_t user = ::geteuid();
+  return user == 0 || file.st_uid == user || folder.st_uid == user;
+}
+
+std::vector<std::string> file_names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* item = ::readdir(dir)) {
+    const std::string name = item->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
 bool file_replace(const std::string& from, const std::string& to) {
   if (injected_failure(FileOp::kRename)) return false;
   const std::string from_name = file_disk_name(from);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class FileOp : uint8_t {
   kOpen,
@@ -116,6 +117,13 @@ bool file_close(int descriptor);
 bool file_exists(const std::string& name);
 // Removes the name: a symbolic link itself, not what it leads to; a folder is refused.
 bool file_remove(const std::string& name);
+// Whether the user may replace or remove the file `name` leads to, as far as its folder's sticky
+// bit goes: in a sticky folder (a shared one, mode 1777) only the file's owner, the folder's
+// owner or root may, as the kernel rules. True in a folder without the bit, and for a name
+// that leads to no file.
+bool file_replace_allowed(const std::string& name);
+// The names in a folder ("." and ".." left out); empty when it cannot be read.
+std::vector<std::string> file_names_in(const std::string& folder);
 // Replaces `to` with the regular file `from` in one atomic step (rename(2)); `to` need not
 // exist. Where `to` is a symbolic link, the file it leads to is replaced and the link stays (the
 // two must then be on one file system: see file_link_target). A link to nothing, or a `to` that
