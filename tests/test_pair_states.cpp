@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -210,6 +211,39 @@ TEST(PairStates, IndexLongerThanItsDataFileIsCutInPlaceAndTold) {
             "cut off\n");
   EXPECT_EQ(read_index_headwords(dir), std::vector<std::string>{"APPLE"});
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+}
+
+// Dictionary files the user may not write (root's files in a folder open to all, run as another
+// user): told before the screen opens, in one line naming the file, and nothing changed.
+TEST(PairStates, FilesThatWillNotOpenForWritingAreTold) {
+  for (const fs::perms mode :
+       {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, fs::perms::none}) {
+    ScratchDir dir;
+    write_dictionary(dir, kThree);
+    const std::vector<uint8_t> data_bytes = read_file_bytes(dir.file("ENGLISH1.DIC"));
+    fs::permissions(dir.file("ENGLISH1.DIC"), mode);
+    fs::permissions(dir.path, fs::perms::all);
+    write_file_bytes(dir.file("stderr.txt"), {});
+    fs::permissions(dir.file("stderr.txt"), fs::perms::all);
+    fs::copy_file(std::string(BILEX_BUILD_DIR) + "/LOGO.PIC", dir.file("LOGO.PIC"));
+    write_file_bytes(dir.file("keys.txt"), bytes_of(kStartAndLeave));
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+      _exit(run_headless("--dir '" + dir.path + "' --keys '" + dir.file("keys.txt") + "' 2>'" +
+                         dir.file("stderr.txt") + "'"));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as another user";
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_EQ(string_of(read_file_bytes(dir.file("stderr.txt"))),
+              "bilex: ENGLISH1.DIC cannot be opened for writing: Permission denied; nothing was "
+              "changed\n");
+    fs::permissions(dir.file("ENGLISH1.DIC"), fs::perms::owner_all);
+    EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+  }
 }
 
 // A small file system of its own, filled to the brim: only where the test may mount one.
