@@ -291,15 +291,47 @@ bool refuse_if_not_a_file(const std::string& name) {
   return true;
 }
 
-// The temporary files of a rebuild that a run left behind beside the file it was rebuilding:
-// they hold nothing that the pair lacks, but their room on the disk.
+void remove_if_plain_file(const std::string& path) {
+  if (file_kind(path) == FileKind::kRegular && !file_is_link(path)) file_remove(path);
+}
+
+// The name of a write test's probe file: BLXnnnnn.TMP.
+bool is_probe_name(const std::string& name) {
+  if (name.size() != 12 || name.compare(0, 3, "BLX") != 0 || name.compare(8, 4, ".TMP") != 0)
+    return false;
+  return std::all_of(name.begin() + 3, name.begin() + 8,
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Empty probe files that a write test killed between making and removing one left in a folder.
+void remove_stale_probes(const std::string& folder) {
+  for (const std::string& name : file_names_in(folder)) {
+    if (!is_probe_name(name)) continue;
+    const std::string path = folder + name;
+    if (file_kind(path) != FileKind::kRegular || file_is_link(path)) continue;
+    const int descriptor = file_open_read(path);
+    if (descriptor < 0) continue;
+    int64_t length = -1;
+    file_length(descriptor, length);
+    file_close(descriptor);
+    if (length == 0) file_remove(path);
+  }
+}
+
+// The temporary files that a run left behind beside the file it was rebuilding (a deletion's or
+// a mend's), or that an import killed before its renames left beside the pair's file (NAME.import,
+// beside the name and beside the file it leads to), and the write test's empty probe files: they
+// hold nothing that the pair lacks, but their room on the disk.
 void remove_stale_temporary_files(const std::string& name) {
+  remove_if_plain_file(name + ".import");
+  remove_if_plain_file(file_disk_name(name) + ".import");
+  remove_stale_probes(folder_of_path(file_disk_name(name)));
   std::string target;
   if (!file_link_target(name, target)) return;
-  for (const char* temp : {"TEMP.NME", "TEMP.DTA"}) {
-    const std::string path = folder_of_path(target) + temp;
-    if (file_kind(path) == FileKind::kRegular && !file_is_link(path)) file_remove(path);
-  }
+  remove_if_plain_file(target + ".import");
+  remove_stale_probes(folder_of_path(target));
+  for (const char* temp : {"TEMP.NME", "TEMP.DTA"})
+    remove_if_plain_file(folder_of_path(target) + temp);
 }
 
 int64_t file_bytes(const std::string& name) {

@@ -154,14 +154,23 @@ TEST(PairStates, DeletionOnALinkedPairKeepsTheLinks) {
   if (places.size() > 1) fs::remove_all(places[1]);
 }
 
-// Stale temporary files of an interrupted rebuild are removed when the program starts.
+// Stale temporary files of an interrupted rebuild or import, and empty probe files of a write
+// test, are removed when the program starts; what is not the program's own is left.
 TEST(PairStates, StartUpRemovesStaleTemporaryFiles) {
   ScratchDir dir;
   write_dictionary(dir, kThree);
   write_file_bytes(dir.file("TEMP.NME"), std::vector<uint8_t>(500, 1));
   write_file_bytes(dir.file("TEMP.DTA"), std::vector<uint8_t>(50, 1));
+  write_file_bytes(dir.file("ENGLISH1.DIC.import"), std::vector<uint8_t>(930, 1));
+  write_file_bytes(dir.file("ENGLISH1.IDX.import"), std::vector<uint8_t>(210, 1));
+  write_file_bytes(dir.file("BLX00001.TMP"), {});
+  write_file_bytes(dir.file("BLX00002.TMP"), {1});      // not empty: not a probe's
+  write_file_bytes(dir.file("OTHER.DIC.import"), {1});  // another pair's
+  fs::create_symlink("ENGLISH1.DIC", dir.file("BLX00003.TMP"));
   EXPECT_EQ(start_program(dir).status, 0);
-  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"BLX00002.TMP", "BLX00003.TMP", "ENGLISH1.DIC",
+                                                     "ENGLISH1.IDX", "OTHER.DIC.import"}));
+  EXPECT_EQ(read_entries(dir), kThree);
 }
 
 // An add on a disk without room for both records (the disk's free figure as the runner is told
