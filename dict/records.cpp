@@ -641,6 +641,7 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
     made.target_path = file_disk_name(target_name);
   }
   made.temp_path = folder_of_path(made.target_path) + temp_name;
+  made.temp_label = made.temp_path + " for " + file_disk_name(target_name);
   made.target_name = target_name;
   RecordStream source;
   if (!open_stream(source, source_name, source_record_size)) {
@@ -662,28 +663,28 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
   // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
   // only ever replaced by a temporary file that is complete and on the disk.
   if (file_exists(made.temp_path) && !file_remove(made.temp_path)) {
-    failure = {"erase", made.temp_path, errno, needed, false};
+    failure = {"erase", made.temp_label, errno, needed, false};
     close_stream(source, source_name);
     return false;
   }
   const int target = file_create(made.temp_path, true);
   if (target < 0) {
-    failure = {"create", made.temp_path, errno, needed, false};
+    failure = {"create", made.temp_label, errno, needed, false};
     close_stream(source, source_name);
     return false;
   }
   const bool copied =
       convert == nullptr
-          ? copy_records_but(source, skip, target, failure, source_name, made.temp_path)
+          ? copy_records_but(source, skip, target, failure, source_name, made.temp_label)
           : convert_records_but(source, skip, target, target_record_size, convert, failure,
-                                source_name, made.temp_path);
+                                source_name, made.temp_label);
   if (!copied) return give_up(target);
   if (!file_sync(target)) {
-    failure = {"write", made.temp_path, errno, needed, false};
+    failure = {"write", made.temp_label, errno, needed, false};
     return give_up(target);
   }
   if (!file_close(target)) {
-    failure = {"close", made.temp_path, errno, needed, false};
+    failure = {"close", made.temp_label, errno, needed, false};
     return give_up(-1);
   }
   close_stream(source, source_name);
@@ -695,7 +696,7 @@ bool put_new_file(NewFile& made, RebuildFailure& failure) {
   // as a good part of the copy) only when release_old_file lets it go.
   made.old_file = file_open_read(made.target_path);
   if (!file_replace(made.temp_path, made.target_path)) {
-    failure = {"rename", made.temp_path, errno, 0, false};
+    failure = {"rename", made.temp_label, errno, 0, false};
     const int saved = errno;
     release_old_file(made);
     file_remove(made.temp_path);

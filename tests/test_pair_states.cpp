@@ -375,7 +375,9 @@ TEST_F(SmallDisk, DeletionWithoutRoomLeavesThePairAndNoTemporaryFile) {
   const Outcome outcome =
       start_program(dir, "Space Enter \"word150\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter Esc Enter");
   EXPECT_EQ(outcome.status, 101);
-  EXPECT_NE(outcome.error_line.find("Runtime error 101"), std::string::npos);
+  EXPECT_NE(outcome.error_line.find("Runtime error 101: write failed (TEMP.NME for ENGLISH1.DIC)"),
+            std::string::npos)
+      << outcome.error_line;
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
   EXPECT_FALSE(fs::exists(dir.file("TEMP.NME")));
   EXPECT_FALSE(fs::exists(dir.file("TEMP.DTA")));
