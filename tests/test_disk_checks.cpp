@@ -177,6 +177,46 @@ TEST_F(DiskChecks, DummyFileIsEmptiedAndLeftBehind) {
   EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
 }
 
+// An add's room: set aside in both files where the file system can, else counted in whole
+// blocks; without room the notice is shown (Enter) and neither file grows.
+TEST_F(DiskChecks, RoomForAnEntryIsSetAsideOrCountedInWholeBlocks) {
+  write_dictionary(dir, {{"APPLE", "a", "fruit"}});
+  open_file(pair.data, kDictRecordSize);
+  open_file(pair.index, kIndexRecordSize);
+  seek_record(pair.data, 1);
+  seek_record(pair.index, 1);
+  const struct {
+    int host_errno;  // the reservation's failure; 0: none
+    bool room;
+  } cases[] = {{0, true}, {EOPNOTSUPP, true}, {ENOSPC, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host_errno);
+    start_headless_screen(false, "Enter");
+    if (c.host_errno != 0) file_io_fail(FileOp::kReserve, c.host_errno, 1);
+    EXPECT_EQ(room_for_entry(pair), c.room);
+    EXPECT_EQ(headless_keys_left(), c.room);
+    EXPECT_EQ(std::filesystem::file_size("ENGLISH1.DIC"), 93u);
+    EXPECT_EQ(std::filesystem::file_size("ENGLISH1.IDX"), 21u);
+  }
+  close_file(pair.data);
+  close_file(pair.index);
+  // The blocks counted: none while the last block has room, one as soon as it has not.
+  write_file_bytes("PROBE", {});
+  const int descriptor = file_open("PROBE");
+  int64_t needed = 0, free = 0;
+  ASSERT_TRUE(file_block_room(descriptor, 0, 1, needed, free));
+  const int64_t block = needed;
+  EXPECT_GT(block, 0);
+  EXPECT_GT(free, 0);
+  ASSERT_TRUE(file_write_at(descriptor, std::vector<uint8_t>(static_cast<size_t>(block - 6)).data(),
+                            static_cast<size_t>(block - 6), 0));
+  for (const auto& [bytes, blocks] : {std::pair<int64_t, int64_t>{6, 0}, {7, 1}, {block + 7, 2}}) {
+    ASSERT_TRUE(file_block_room(descriptor, block - 6, bytes, needed, free));
+    EXPECT_EQ(needed, blocks * block) << bytes;
+  }
+  file_close(descriptor);
+}
+
 TEST(RoomLeft, EntriesThatFit) {
   const std::pair<int32_t, int32_t> cases[] = {{11400, 100}, {113, 0}, {114, 1},
                                                {0, 0},       {-1, 0},  {2147483647, 18837575}};
