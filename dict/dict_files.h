@@ -74,10 +74,10 @@ extern PairMend last_pair_mend;
 // rename); an index file whose data file is missing or holds no entry is renamed to NAME.orphan
 // (or NAME.orphanN, never over an existing file) and a line on standard error says so.
 // Temporary files that an interrupted rebuild or import left beside the pair (TEMP.NME,
-// TEMP.DTA, NAME.import), and empty probe files of the write test (BLXnnnnn.TMP), are removed. A pair in step,
-// or with neither file, is left alone. False, with nothing changed, when a name of the pair is
-// no regular file or the rebuild finds no room (last_pair_mend says which); any other failing
-// write ends the program with the run-time error report.
+// TEMP.DTA, NAME.import), and empty probe files of the write test (BLXnnnnn.TMP), are removed. A
+// pair in step, or with neither file, is left alone. False, with nothing changed, when a name of
+// the pair is no regular file or the rebuild finds no room (last_pair_mend says which); any other
+// failing write ends the program with the run-time error report.
 bool mend_pair(const std::string& data_file_name, const std::string& index_file_name);
 void create_file(RecordFile& file, int record_size);
 void open_file(RecordFile& file, int record_size);
