@@ -58,7 +58,7 @@ void enter_fields(DictRecord& record, IndexRecord& index_record, const ScriptTex
 void add_words_command(FilePair& pair) {
   RecordFile& data_file = pair.data;
   RecordFile& index_file = pair.index;
-  if (!disk_writable()) return;
+  if (!disk_writable(pair)) return;
   show_room_left();
 
   open_file(data_file, kDictRecordSize);
@@ -81,7 +81,7 @@ void add_words_command(FilePair& pair) {
     DictRecord record;
     IndexRecord index_record;
     enter_fields(record, index_record, headword);
-    if (!room_for_entry()) break;
+    if (!room_for_entry(pair)) break;
     write_record(data_file, record);
     write_record(index_file, index_record);
 

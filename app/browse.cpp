@@ -61,7 +61,7 @@ uint8_t read_browse_key() {
 }  // namespace
 
 void browse_entries(FilePair& pair) {
-  if (!disk_writable()) return;
+  if (!disk_writable(pair)) return;
   RecordFile& data_file = pair.data;
   open_file(data_file, kDictRecordSize);
   const int32_t count = record_count(data_file);

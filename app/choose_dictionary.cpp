@@ -86,7 +86,7 @@ std::string text_as_string(const ScriptText& text) {
 }  // namespace
 
 void choose_dictionary(FilePair& pair) {
-  if (!disk_writable()) return;
+  if (!disk_writable(pair)) return;
   toggle_page();
   gfx_draw_page(page_tracker);
   // Leaving with "0" after a failed creation goes back to the pair that was current: the

@@ -95,7 +95,7 @@ void show_matches(const ScriptText& word, FilePair& pair) {
 }  // namespace
 
 void look_up_command(FilePair& pair) {
-  if (!disk_writable()) return;
+  if (!disk_writable(pair)) return;
   RecordFile& data_file = pair.data;
 
   open_file(data_file, kDictRecordSize);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/app_state.h"
@@ -66,6 +67,24 @@ constexpr Dialog kLogoErrorBox = {
   platform_exit(kind == FileKind::kDanglingLink ? kErrorFileNotFound : kErrorAccessDenied);
 }
 
+// Both files are there but one will not open for writing (its mode, or another user's file):
+// told as a refused pair is, since every command would end at its first open. A disk that is
+// write-protected is left to the write test, which lets the user retry.
+void refuse_unopenable_files(const FilePair& pair) {
+  for (const RecordFile* file : {&pair.data, &pair.index}) {
+    const int descriptor = file_open(file->name);
+    if (descriptor >= 0) {
+      file_close(descriptor);
+      continue;
+    }
+    const int host_errno = errno;
+    if (host_errno == EROFS) continue;
+    std::fprintf(stderr, "bilex: %s cannot be opened for writing: %s; nothing was changed\n",
+                 file_disk_name(file->name).c_str(), std::strerror(host_errno));
+    platform_exit(runtime_error_for_errno(host_errno));
+  }
+}
+
 [[noreturn]] void show_logo_error() {
   run_dialog(kLogoErrorBox);
   shut_down();
@@ -84,6 +103,7 @@ void start_up() {
     if (last_pair_mend.no_room || last_pair_mend.refused_kind != FileKind::kRegular) refuse_pair();
     if (!create_missing_files(current_pair, failed_name))
       run_time_error(runtime_error_for_errno(errno), "create", failed_name);
+    refuse_unopenable_files(current_pair);
   }
 
   clear_text_screen();

@@ -73,6 +73,14 @@ struct PairFile {
   std::vector<uint8_t> old_bytes;
 };
 
+// The temporary file goes beside the file that the name's links lead to, so that its rename
+// over that file stays on one file system and the links stay links.
+std::string temp_name_beside_target(const std::string& name) {
+  std::string target;
+  if (!file_link_target(name, target)) target = name;
+  return append_temp_name(target);
+}
+
 }  // namespace
 
 std::string append_temp_name(const std::string& file_name) {
@@ -89,8 +97,8 @@ bool append_entries(const std::string& data_file_name, const std::string& index_
                   data_exists ? index_file_name : data_file_name);
   const bool existing = data_exists;
 
-  PairFile data{data_file_name, append_temp_name(data_file_name), {}};
-  PairFile index{index_file_name, append_temp_name(index_file_name), {}};
+  PairFile data{data_file_name, temp_name_beside_target(data_file_name), {}};
+  PairFile index{index_file_name, temp_name_beside_target(index_file_name), {}};
   if (existing) {
     if (!read_whole_records(data.name, kDictRecordSize, data.old_bytes, failure) ||
         !read_whole_records(index.name, kIndexRecordSize, index.old_bytes, failure))

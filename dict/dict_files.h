@@ -71,12 +71,15 @@ extern PairMend last_pair_mend;
 // Brings a pair that an interrupted run left in disagreement back into step, losing nothing:
 // an index file missing, of another record count than the data file, or with a headword that
 // differs from its data record is rebuilt from the data file (through "TEMP.DTA" and an atomic
-// rename); an index file whose data file is missing or holds no entry is renamed to NAME.orphan
+// rename), except that an index whose records all match is completed or cut in place, which
+// needs only the room of the records it lacks (the headwords cut off are told on standard
+// error); an index file whose data file is missing or holds no entry is renamed to NAME.orphan
 // (or NAME.orphanN, never over an existing file) and a line on standard error says so.
-// Temporary files that an interrupted rebuild left beside the pair are removed. A pair in step,
-// or with neither file, is left alone. False, with nothing changed, when a name of the pair is
-// no regular file or the rebuild finds no room (last_pair_mend says which); any other failing
-// write ends the program with the run-time error report.
+// Temporary files that an interrupted rebuild or import left beside the pair (TEMP.NME,
+// TEMP.DTA, NAME.import), and empty probe files of the write test (BLXnnnnn.TMP), are removed. A
+// pair in step, or with neither file, is left alone. False, with nothing changed, when a name of
+// the pair is no regular file or the rebuild finds no room (last_pair_mend says which); any other
+// failing write ends the program with the run-time error report.
 bool mend_pair(const std::string& data_file_name, const std::string& index_file_name);
 void create_file(RecordFile& file, int record_size);
 void open_file(RecordFile& file, int record_size);

@@ -50,6 +50,8 @@ bool rebuild_file(const std::string& source_name, int source_record_size, int32_
 // go.
 struct NewFile {
   std::string temp_path;
+  // For messages: the temporary file with the dictionary file it stands for.
+  std::string temp_label;
   std::string target_path;  // where the target's links lead
   std::string target_name;
   int old_file = -1;  // the file replaced, held open until released

@@ -2,6 +2,7 @@
 // and written straight through to the operating system, with the run-time's I/O check.
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -183,10 +184,37 @@ bool index_completed_in_place(const std::string& data_name, const std::string& i
   }
   done = done && file_sync(index);
   const int saved = errno;
+  // A completion without room is taken back to the whole records the index held, so that no
+  // part of it stays to be read as a record.
+  if (!done) file_set_length(index, static_cast<int64_t>(step.index_records) * kIndexRecordSize);
   file_close(index);
   file_close(data);
   errno = saved;
   return done;
+}
+
+// An index whose records all match the data file's but which runs on beyond them (the data
+// file lost its end, or the index kept part of a record) is cut to the data file's length in
+// place, which needs no room. Whole records beyond are headwords without entries: the user is
+// told how many were cut off.
+bool index_cut_in_place(const std::string& data_name, const std::string& index_name,
+                        const IndexStep& step) {
+  const int64_t keep = static_cast<int64_t>(step.data_records) * kIndexRecordSize;
+  if (step.data_records == 0 || step.matching != step.data_records || step.index_bytes <= keep)
+    return false;
+  const int index = file_open(index_name);
+  if (index < 0) io_check_failed("open", index_name);
+  // (An import stopped between its two renames leaves its new headwords here, the entries of
+  // which never went in: so they are told of rather than kept.)
+  const int64_t extra_records = step.index_records - step.data_records;
+  if (extra_records > 0)
+    std::fprintf(stderr,
+                 "bilex: %s held %" PRId64
+                 " headwords beyond the entries of %s; they were cut off\n",
+                 index_name.c_str(), extra_records, data_name.c_str());
+  if (!file_set_length(index, keep) || !file_sync(index)) io_check_failed("write", index_name);
+  if (!file_close(index)) io_check_failed("close", index_name);
+  return true;
 }
 
 void keep_index_aside(const std::string& index_name, const std::string& data_name,
@@ -263,15 +291,47 @@ bool refuse_if_not_a_file(const std::string& name) {
   return true;
 }
 
-// The temporary files of a rebuild that a run left behind beside the file it was rebuilding:
-// they hold nothing that the pair lacks, but their room on the disk.
+void remove_if_plain_file(const std::string& path) {
+  if (file_kind(path) == FileKind::kRegular && !file_is_link(path)) file_remove(path);
+}
+
+// The name of a write test's probe file: BLXnnnnn.TMP.
+bool is_probe_name(const std::string& name) {
+  if (name.size() != 12 || name.compare(0, 3, "BLX") != 0 || name.compare(8, 4, ".TMP") != 0)
+    return false;
+  return std::all_of(name.begin() + 3, name.begin() + 8,
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Empty probe files that a write test killed between making and removing one left in a folder.
+void remove_stale_probes(const std::string& folder) {
+  for (const std::string& name : file_names_in(folder)) {
+    if (!is_probe_name(name)) continue;
+    const std::string path = folder + name;
+    if (file_kind(path) != FileKind::kRegular || file_is_link(path)) continue;
+    const int descriptor = file_open_read(path);
+    if (descriptor < 0) continue;
+    int64_t length = -1;
+    file_length(descriptor, length);
+    file_close(descriptor);
+    if (length == 0) file_remove(path);
+  }
+}
+
+// The temporary files that a run left behind beside the file it was rebuilding (a deletion's or
+// a mend's), or that an import killed before its renames left beside the pair's file (NAME.import,
+// beside the name and beside the file it leads to), and the write test's empty probe files: they
+// hold nothing that the pair lacks, but their room on the disk.
 void remove_stale_temporary_files(const std::string& name) {
+  remove_if_plain_file(name + ".import");
+  remove_if_plain_file(file_disk_name(name) + ".import");
+  remove_stale_probes(folder_of_path(file_disk_name(name)));
   std::string target;
   if (!file_link_target(name, target)) return;
-  for (const char* temp : {"TEMP.NME", "TEMP.DTA"}) {
-    const std::string path = folder_of_path(target) + temp;
-    if (file_kind(path) == FileKind::kRegular && !file_is_link(path)) file_remove(path);
-  }
+  remove_if_plain_file(target + ".import");
+  remove_stale_probes(folder_of_path(target));
+  for (const char* temp : {"TEMP.NME", "TEMP.DTA"})
+    remove_if_plain_file(folder_of_path(target) + temp);
 }
 
 int64_t file_bytes(const std::string& name) {
@@ -313,6 +373,20 @@ bool mend_pair(const std::string& data_file_name, const std::string& index_file_
     const IndexStep step = compare_index(data_file_name, index_file_name);
     if (in_step(step)) return true;
     if (index_completed_in_place(data_file_name, index_file_name, step)) {
+      last_pair_mend.index_rebuilt = true;
+      return true;
+    }
+    if (step.matching == step.index_records &&
+        step.index_bytes < static_cast<int64_t>(step.data_records) * kIndexRecordSize &&
+        no_room(errno)) {
+      // Its good records stand; only the missing ones need room, and that is what is told.
+      last_pair_mend.no_room = true;
+      last_pair_mend.room_name = file_disk_name(index_file_name);
+      last_pair_mend.room_needed =
+          static_cast<int64_t>(step.data_records - step.index_records) * kIndexRecordSize;
+      return false;
+    }
+    if (index_cut_in_place(data_file_name, index_file_name, step)) {
       last_pair_mend.index_rebuilt = true;
       return true;
     }
@@ -567,6 +641,7 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
     made.target_path = file_disk_name(target_name);
   }
   made.temp_path = folder_of_path(made.target_path) + temp_name;
+  made.temp_label = made.temp_path + " for " + file_disk_name(target_name);
   made.target_name = target_name;
   RecordStream source;
   if (!open_stream(source, source_name, source_record_size)) {
@@ -588,28 +663,28 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
   // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
   // only ever replaced by a temporary file that is complete and on the disk.
   if (file_exists(made.temp_path) && !file_remove(made.temp_path)) {
-    failure = {"erase", made.temp_path, errno, needed, false};
+    failure = {"erase", made.temp_label, errno, needed, false};
     close_stream(source, source_name);
     return false;
   }
   const int target = file_create(made.temp_path, true);
   if (target < 0) {
-    failure = {"create", made.temp_path, errno, needed, false};
+    failure = {"create", made.temp_label, errno, needed, false};
     close_stream(source, source_name);
     return false;
   }
   const bool copied =
       convert == nullptr
-          ? copy_records_but(source, skip, target, failure, source_name, made.temp_path)
+          ? copy_records_but(source, skip, target, failure, source_name, made.temp_label)
           : convert_records_but(source, skip, target, target_record_size, convert, failure,
-                                source_name, made.temp_path);
+                                source_name, made.temp_label);
   if (!copied) return give_up(target);
   if (!file_sync(target)) {
-    failure = {"write", made.temp_path, errno, needed, false};
+    failure = {"write", made.temp_label, errno, needed, false};
     return give_up(target);
   }
   if (!file_close(target)) {
-    failure = {"close", made.temp_path, errno, needed, false};
+    failure = {"close", made.temp_label, errno, needed, false};
     return give_up(-1);
   }
   close_stream(source, source_name);
@@ -621,7 +696,7 @@ bool put_new_file(NewFile& made, RebuildFailure& failure) {
   // as a good part of the copy) only when release_old_file lets it go.
   made.old_file = file_open_read(made.target_path);
   if (!file_replace(made.temp_path, made.target_path)) {
-    failure = {"rename", made.temp_path, errno, 0, false};
+    failure = {"rename", made.temp_label, errno, 0, false};
     const int saved = errno;
     release_old_file(made);
     file_remove(made.temp_path);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -287,8 +288,14 @@ int file_create(const std::string& name, bool exclusive) {
 int file_create_plain(const std::string& name) {
   if (injected_failure(FileOp::kCreate)) return -1;
   const std::string disk_name = file_disk_name(name);
-  if (is_link_on_disk(disk_name) && ::unlink(disk_name.c_str()) != 0) return failed_descriptor();
-  return create_regular(disk_name, false);
+  // Whatever stands under the name goes first, and the new file is made exclusively: emptying
+  // an existing name would empty every other name of that file (a hard link to the dictionary).
+  struct stat status {};
+  if (::lstat(disk_name.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return refused_descriptor(FileKind::kFolder);
+    if (::unlink(disk_name.c_str()) != 0 && errno != ENOENT) return failed_descriptor();
+  }
+  return create_regular(disk_name, true);
 }
 
 bool file_read_at(int descriptor, void* buffer, size_t bytes, int64_t offset, size_t& got) {
@@ -414,6 +421,71 @@ bool file_length(int descriptor, int64_t& length) {
   return true;
 }
 
+bool file_set_length(int descriptor, int64_t length) {
+  if (injected_failure(FileOp::kWrite)) return false;
+  for (;;) {
+    if (::ftruncate(descriptor, length) == 0) return true;
+    if (errno != EINTR) return failed();
+  }
+}
+
+namespace {
+
+// The part of [offset, offset + bytes) beyond the file's end: only room there is set aside or
+// given back, so that nothing the file holds is ever touched.
+bool range_beyond_end(int descriptor, int64_t& offset, int64_t& bytes) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return false;
+  const int64_t end = offset + bytes;
+  offset = std::max<int64_t>(offset, status.st_size);
+  bytes = end - offset;
+  return bytes > 0;
+}
+
+}  // namespace
+
+RoomAnswer file_reserve(int descriptor, int64_t offset, int64_t bytes) {
+  if (injected_failure(FileOp::kReserve))
+    return errno == ENOSPC || errno == EDQUOT ? RoomAnswer::kNoRoom : RoomAnswer::kUnknown;
+  if (!range_beyond_end(descriptor, offset, bytes)) return RoomAnswer::kReserved;
+  for (;;) {
+    if (::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, offset, bytes) == 0)
+      return RoomAnswer::kReserved;
+    if (errno == EINTR) continue;
+    if (errno == ENOSPC || errno == EDQUOT) {
+      // A failed fallocate may keep part of the range: it is given back.
+      const int saved = errno;
+      file_unreserve(descriptor, offset, bytes);
+      errno = saved;
+      return RoomAnswer::kNoRoom;
+    }
+    return RoomAnswer::kUnknown;
+  }
+}
+
+void file_unreserve(int descriptor, int64_t offset, int64_t bytes) {
+  if (!range_beyond_end(descriptor, offset, bytes)) return;
+  const int saved = errno;
+  ::fallocate(descriptor, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, bytes);
+  errno = saved;
+}
+
+bool file_block_room(int descriptor, int64_t offset, int64_t bytes, int64_t& needed,
+                     int64_t& free) {
+  needed = 0;
+  free = 0;
+  struct stat status {};
+  struct statvfs disk {};
+  if (::fstat(descriptor, &status) != 0 || ::fstatvfs(descriptor, &disk) != 0) return false;
+  const auto block = static_cast<int64_t>(disk.f_frsize > 0 ? disk.f_frsize : disk.f_bsize);
+  if (block <= 0) return false;
+  const auto blocks_to = [block](int64_t end) { return (end + block - 1) / block; };
+  const int64_t end = std::max<int64_t>(status.st_size, offset + bytes);
+  needed = (blocks_to(end) - blocks_to(status.st_size)) * block;
+  free = static_cast<int64_t>(disk.f_bavail) * block;
+  return true;
+}
+
 bool file_sync(int descriptor) {
   if (injected_failure(FileOp::kSync)) return false;
   return ::fsync(descriptor) == 0 || failed();
@@ -442,6 +514,30 @@ bool file_remove(const std::string& name) {
   if (errno == EISDIR || (errno == EPERM && kind_on_disk(disk_name) == FileKind::kFolder))
     return refuse(FileKind::kFolder);
   return failed();
+}
+
+bool file_replace_allowed(const std::string& name) {
+  std::string target;
+  if (!file_link_target(name, target)) return true;
+  struct stat file {};
+  struct stat folder {};
+  if (::stat(target.c_str(), &file) != 0 || ::stat(directory_of(target).c_str(), &folder) != 0)
+    return true;
+  if ((folder.st_mode & S_ISVTX) == 0) return true;
+  const uid_t user = ::geteuid();
+  return user == 0 || file.st_uid == user || folder.st_uid == user;
+}
+
+std::vector<std::string> file_names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* item = ::readdir(dir)) {
+    const std::string name = item->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 bool file_replace(const std::string& from, const std::string& to) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class FileOp : uint8_t {
   kOpen,
@@ -21,6 +22,7 @@ enum class FileOp : uint8_t {
   kClose,
   kRename,
   kRemove,
+  kReserve,
   kAny,
 };
 
@@ -75,8 +77,10 @@ int file_open_read(const std::string& name);
 // failure. Never through a symbolic link: a link of that name is refused (kLink, or
 // kDanglingLink). Exclusive: fails with EEXIST when the name is in use by anything.
 int file_create(const std::string& name, bool exclusive = false);
-// Like file_create, for a file that is the program's own (the write test's): a symbolic link of
-// that name is removed and a plain file made in its place, so nothing is written through it.
+// Like file_create, for a file that is the program's own (the write test's): whatever is under
+// that name (a symbolic link, a hard link to another file, a pipe; not a folder, which is
+// refused as kFolder) is removed and a new file made in its place exclusively, so that nothing
+// is written through it and no other file is ever emptied.
 int file_create_plain(const std::string& name);
 // Reads up to `bytes` at `offset`; `got` is what was read (less only at the end of the file).
 bool file_read_at(int descriptor, void* buffer, size_t bytes, int64_t offset, size_t& got);
@@ -88,6 +92,23 @@ bool file_write_at(int descriptor, const void* buffer, size_t bytes, int64_t off
 bool file_copy_at(int from, int64_t from_offset, int to, int64_t to_offset, int64_t bytes,
                   int64_t& copied);
 bool file_length(int descriptor, int64_t& length);
+// Cuts the file to `length` bytes (ftruncate); counts as a write.
+bool file_set_length(int descriptor, int64_t length);
+// What the host says when asked to set aside the disk's room for bytes beyond a file's end.
+enum class RoomAnswer : uint8_t {
+  kReserved,  // the blocks are the file's now; its length is unchanged
+  kNoRoom,    // errno ENOSPC or EDQUOT
+  kUnknown,   // the file system sets no room aside (or the call failed otherwise)
+};
+// Sets aside the blocks that writing `bytes` at `offset` will take beyond the file's end
+// (fallocate, keeping the length), so that a write that follows cannot find the disk full.
+RoomAnswer file_reserve(int descriptor, int64_t offset, int64_t bytes);
+// Gives back the room set aside beyond the file's end, from `offset` on, that was not written.
+void file_unreserve(int descriptor, int64_t offset, int64_t bytes);
+// Where no room can be set aside: the bytes of whole blocks that writing `bytes` at `offset`
+// adds to the file (a partial block at the end already holds some), and the bytes free on its
+// disk for the user. False when the host cannot tell.
+bool file_block_room(int descriptor, int64_t offset, int64_t bytes, int64_t& needed, int64_t& free);
 // Flushes the file's contents to the disk.
 bool file_sync(int descriptor);
 bool file_close(int descriptor);
@@ -96,6 +117,13 @@ bool file_close(int descriptor);
 bool file_exists(const std::string& name);
 // Removes the name: a symbolic link itself, not what it leads to; a folder is refused.
 bool file_remove(const std::string& name);
+// Whether the user may replace or remove the file `name` leads to, as far as its folder's sticky
+// bit goes: in a sticky folder (a shared one, mode 1777) only the file's owner, the folder's
+// owner or root may, as the kernel rules. True in a folder without the bit, and for a name
+// that leads to no file.
+bool file_replace_allowed(const std::string& name);
+// The names in a folder ("." and ".." left out); empty when it cannot be read.
+std::vector<std::string> file_names_in(const std::string& folder);
 // Replaces `to` with the regular file `from` in one atomic step (rename(2)); `to` need not
 // exist. Where `to` is a symbolic link, the file it leads to is replaced and the link stays (the
 // two must then be on one file system: see file_link_target). A link to nothing, or a `to` that

@@ -334,6 +334,34 @@ TEST_F(BilexTool, FailedAppendLeavesThePairAsItWas) {
   }
 }
 
+// A pair of links into another file system (the memory one, where there is one): the import's
+// new files are made beside the files the links lead to, so that the renames stay on one file
+// system and the links stay links.
+TEST_F(BilexTool, ImportThroughLinksToAnotherDiskKeepsTheLinks) {
+  char other_disk[] = "/dev/shm/bilex-test-XXXXXX";
+  if (!std::filesystem::is_directory("/dev/shm") || mkdtemp(other_disk) == nullptr)
+    GTEST_SKIP() << "no memory file system";
+  const std::string place = other_disk;
+  write_dictionary(dir, {{"old", "", ""}});
+  for (const char* name : {"ENGLISH1.DIC", "ENGLISH1.IDX"}) {
+    std::filesystem::copy_file(dir.file(name), place + "/" + name);
+    std::filesystem::remove(dir.file(name));
+    std::filesystem::create_symlink(place + "/" + name, dir.file(name));
+  }
+  write_text("more.tsv", "new\tใหม่\t\n");
+  const ToolRun run = run_tool(dir, "import ENGLISH1 more.tsv");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("ENGLISH1.DIC")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("ENGLISH1.IDX")));
+  EXPECT_EQ(read_index_headwords(dir), (std::vector<std::string>{"old", "new"}));
+  std::vector<std::string> left;
+  for (const auto& item : std::filesystem::directory_iterator(place))
+    left.push_back(item.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+  std::filesystem::remove_all(place);
+}
+
 TEST_F(BilexTool, RefusesAPairOutOfStep) {
   write_dictionary(dir, {{"one", "", ""}});
   std::filesystem::remove(dir.file("ENGLISH1.IDX"));

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,35 +38,40 @@ std::string program_command(const ScratchDir& dir, const std::string& keys) {
 
 struct WritingPath {
   const char* name;
-  // What the folder holds before: the three entries, or no pair at all; or a lone data file,
-  // which gives the start-up mend its work.
+  // What the folder holds before: the three entries, or no pair at all; or an index that gives
+  // the start-up mend its work (missing, a record and a part short, a record too long).
   bool no_files = false;
   bool index_missing = false;
+  int64_t index_bytes = -1;  // the index cut to this length; -1: as written
   std::string (*command)(const ScratchDir& dir);
 };
 
 const WritingPath kPaths[] = {
-    {"add", false, false,
+    {"add", false, false, -1,
      [](const ScratchDir& dir) {
        return program_command(dir,
                               kOpenAdd + "\"KIWI\" Enter \"l\" Enter \"d\" Enter Ctrl-C" + kLeave);
      }},
-    {"edit", false, false,
+    {"edit", false, false, -1,
      [](const ScratchDir& dir) {
        return program_command(dir, kOpenLookUp +
                                        "\"banana\" Enter \"1\" Space \"PLANTAIN\" Enter Enter "
                                        "Enter Ctrl-C Enter" +
                                        kLeave);
      }},
-    {"deletion", false, false,
+    {"deletion", false, false, -1,
      [](const ScratchDir& dir) {
        return program_command(dir, kOpenLookUp + "\"banana\" Enter Ctrl-Q Ctrl-C Enter" + kLeave);
      }},
-    {"creation", true, false,
+    {"creation", true, false, -1,
      [](const ScratchDir& dir) { return program_command(dir, "Space Esc Enter"); }},
-    {"mend", false, true,
+    {"mend", false, true, -1,
      [](const ScratchDir& dir) { return program_command(dir, "Space Esc Enter"); }},
-    {"import", false, false,
+    {"completion in place", false, false, 21 + 7,
+     [](const ScratchDir& dir) { return program_command(dir, "Space Esc Enter"); }},
+    {"cut in place", false, false, 5 * 21,
+     [](const ScratchDir& dir) { return program_command(dir, "Space Esc Enter"); }},
+    {"import", false, false, -1,
      [](const ScratchDir& dir) {
        return "cd '" + dir.path + "' && '" + BILEX_TOOL +
               "' import ENGLISH1 more.tsv >/dev/null 2>&1";
@@ -75,6 +81,16 @@ const WritingPath kPaths[] = {
 void prepare(const ScratchDir& dir, const WritingPath& path) {
   if (!path.no_files) write_dictionary(dir, kThree);
   if (path.index_missing) std::filesystem::remove(dir.file("ENGLISH1.IDX"));
+  if (path.index_bytes == 5 * 21) {
+    // Two headwords beyond the data file's three entries.
+    const std::vector<uint8_t> index = read_file_bytes(dir.file("ENGLISH1.IDX"));
+    FILE* file = std::fopen(dir.file("ENGLISH1.IDX").c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fwrite(index.data(), 1, 2 * 21, file), 2u * 21);
+    std::fclose(file);
+  } else if (path.index_bytes >= 0) {
+    std::filesystem::resize_file(dir.file("ENGLISH1.IDX"), path.index_bytes);
+  }
   const std::string tsv = "DATE\tอินทผลัม\tผลไม้\nFIG\tมะเดื่อ\tผลไม้\n";
   write_file_bytes(dir.file("more.tsv"), std::vector<uint8_t>(tsv.begin(), tsv.end()));
 }
@@ -88,7 +104,7 @@ TEST(CrashSafety, EveryWritingPathKilledAtEveryFileOperationLosesNothing) {
     prepare(reference, path);
     ASSERT_NE(std::system(path.command(reference).c_str()), -1);
     const std::vector<TestEntry> after = read_entries(reference);
-    if (!path.no_files && !path.index_missing) {
+    if (!path.no_files && !path.index_missing && path.index_bytes < 0) {
       ASSERT_NE(after, before);
     }
     int kills = 0;

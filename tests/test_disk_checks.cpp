@@ -1,5 +1,6 @@
 // The write test before a command writes, and the room display.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/disk_checks.h"
+#include "dict/dict_files.h"
 #include "dict/disk_checks.h"
 #include "platform/file_io.h"
 #include "platform/graphics.h"
@@ -21,9 +23,11 @@
 namespace {
 
 struct DiskChecks : InScratchDir {
+  FilePair pair;
   void SetUp() override {
     InScratchDir::SetUp();
     install_critical_error_handler();
+    bind_pair(pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
   }
   void TearDown() override {
     free_disk_space_override = -1;
@@ -47,7 +51,7 @@ TEST_F(DiskChecks, WriteProtectedDiskOffersRetryAndAbort) {
       const std::string shot = testing::TempDir() + "write_protected_box.png";
       start_headless_screen(false, "shot:" + shot + " " + c.keys);
       file_io_fail(FileOp::kCreate, host_errno, 1);
-      EXPECT_EQ(disk_writable(), c.writable);
+      EXPECT_EQ(disk_writable(pair), c.writable);
       EXPECT_FALSE(headless_keys_left());
       EXPECT_EQ(tones_heard(), std::vector<uint16_t>{440});
       const std::string raw = shot.substr(0, shot.size() - 4) + ".raw";
@@ -78,7 +82,7 @@ TEST_F(DiskChecks, FolderThatMayNotBeWrittenIsMetAtTheTest) {
   if (child == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
     start_headless_screen(false, "\"a\"");
-    const bool writable = disk_writable();
+    const bool writable = disk_writable(pair);
     _exit(!writable && !headless_keys_left() && !headless_tone_log().empty() ? 0 : 1);
   }
   int status = 0;
@@ -89,11 +93,67 @@ TEST_F(DiskChecks, FolderThatMayNotBeWrittenIsMetAtTheTest) {
   EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 3u);
 }
 
+// Where a deletion will make its files and replace the pair's, for real (as a user who is not
+// root): the folder that the pair's links lead to may not be written, or the pair's files are
+// another user's in a shared folder (sticky, of a third user) that lets only owners replace
+// them. The write-protected box is shown, and Abort gives up.
+TEST_F(DiskChecks, FoldersWhereTheCommandWritesAreTested) {
+  namespace fs = std::filesystem;
+  for (const bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "links into a read-only folder" : "another user's files, shared folder");
+    for (const auto& item : fs::directory_iterator(dir.path)) fs::remove_all(item.path());
+    const std::string store = linked ? dir.file("store") + "/" : dir.path + "/";
+    if (linked) fs::create_directory(store);
+    for (const char* name : {"ENGLISH1.DIC", "ENGLISH1.IDX"}) {
+      write_file_bytes(store + name, {});
+      fs::permissions(store + name, fs::perms::owner_read | fs::perms::owner_write |
+                                        fs::perms::group_read | fs::perms::group_write |
+                                        fs::perms::others_read | fs::perms::others_write);
+      if (linked) fs::create_symlink(store + name, name);
+      if (!linked) {
+        ASSERT_EQ(chown((store + name).c_str(), 65533, 65533), 0);
+      }
+    }
+    if (linked)
+      fs::permissions(store, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec);
+    fs::permissions(dir.path, fs::perms::all | (linked ? fs::perms::none : fs::perms::sticky_bit));
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+      start_headless_screen(false, "\"a\"");
+      const bool writable = disk_writable(pair);
+      _exit(!writable && !headless_keys_left() && !headless_tone_log().empty() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (linked) fs::permissions(store, fs::perms::owner_all);
+    fs::permissions(dir.path, fs::perms::owner_all);
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as another user";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // As root (the files' folder's owner may): the test passes.
+    start_headless_screen(false, "");
+    EXPECT_TRUE(disk_writable(pair));
+  }
+}
+
+// A DUMMY.FIL that is a folder is left, and the commands go on; a named pipe gives way to a file.
+TEST_F(DiskChecks, DummyFileThatIsAFolderOrAPipe) {
+  std::filesystem::create_directory("DUMMY.FIL");
+  EXPECT_TRUE(disk_writable(pair));
+  EXPECT_TRUE(std::filesystem::is_directory("DUMMY.FIL"));
+  std::filesystem::remove("DUMMY.FIL");
+  ASSERT_EQ(mkfifo("DUMMY.FIL", 0644), 0);
+  EXPECT_TRUE(disk_writable(pair));
+  EXPECT_TRUE(std::filesystem::is_regular_file("DUMMY.FIL"));
+}
+
 // DUMMY.FIL as a link to the data file: the link is replaced, the data file is not touched.
 TEST_F(DiskChecks, DummyFileLinkIsNeverWrittenThrough) {
   write_file_bytes("ENGLISH1.DIC", std::vector<uint8_t>(93, 7));
   std::filesystem::create_symlink("ENGLISH1.DIC", "DUMMY.FIL");
-  EXPECT_TRUE(disk_writable());
+  EXPECT_TRUE(disk_writable(pair));
   EXPECT_EQ(std::filesystem::file_size("ENGLISH1.DIC"), 93u);
   EXPECT_FALSE(std::filesystem::is_symlink("DUMMY.FIL"));
   EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
@@ -104,7 +164,7 @@ TEST_F(DiskChecks, FailureWithoutCriticalErrorGivesUpSilently) {
   for (int host_errno : {ENOENT, EMFILE, ENOSPC}) {
     start_headless_screen(false, "\"r\"");
     file_io_fail(FileOp::kCreate, host_errno, 1);
-    EXPECT_FALSE(disk_writable()) << host_errno;
+    EXPECT_FALSE(disk_writable(pair)) << host_errno;
     EXPECT_TRUE(headless_keys_left()) << host_errno;
     EXPECT_TRUE(headless_tone_log().empty()) << host_errno;
     EXPECT_EQ(count_pixels(0, 0, 639, 349, 0), 640 * 350) << host_errno;
@@ -113,8 +173,48 @@ TEST_F(DiskChecks, FailureWithoutCriticalErrorGivesUpSilently) {
 
 TEST_F(DiskChecks, DummyFileIsEmptiedAndLeftBehind) {
   write_file_bytes("DUMMY.FIL", {1, 2, 3});
-  EXPECT_TRUE(disk_writable());
+  EXPECT_TRUE(disk_writable(pair));
   EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 0u);
+}
+
+// An add's room: set aside in both files where the file system can, else counted in whole
+// blocks; without room the notice is shown (Enter) and neither file grows.
+TEST_F(DiskChecks, RoomForAnEntryIsSetAsideOrCountedInWholeBlocks) {
+  write_dictionary(dir, {{"APPLE", "a", "fruit"}});
+  open_file(pair.data, kDictRecordSize);
+  open_file(pair.index, kIndexRecordSize);
+  seek_record(pair.data, 1);
+  seek_record(pair.index, 1);
+  const struct {
+    int host_errno;  // the reservation's failure; 0: none
+    bool room;
+  } cases[] = {{0, true}, {EOPNOTSUPP, true}, {ENOSPC, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host_errno);
+    start_headless_screen(false, "Enter");
+    if (c.host_errno != 0) file_io_fail(FileOp::kReserve, c.host_errno, 1);
+    EXPECT_EQ(room_for_entry(pair), c.room);
+    EXPECT_EQ(headless_keys_left(), c.room);
+    EXPECT_EQ(std::filesystem::file_size("ENGLISH1.DIC"), 93u);
+    EXPECT_EQ(std::filesystem::file_size("ENGLISH1.IDX"), 21u);
+  }
+  close_file(pair.data);
+  close_file(pair.index);
+  // The blocks counted: none while the last block has room, one as soon as it has not.
+  write_file_bytes("PROBE", {});
+  const int descriptor = file_open("PROBE");
+  int64_t needed = 0, free = 0;
+  ASSERT_TRUE(file_block_room(descriptor, 0, 1, needed, free));
+  const int64_t block = needed;
+  EXPECT_GT(block, 0);
+  EXPECT_GT(free, 0);
+  ASSERT_TRUE(file_write_at(descriptor, std::vector<uint8_t>(static_cast<size_t>(block - 6)).data(),
+                            static_cast<size_t>(block - 6), 0));
+  for (const auto& [bytes, blocks] : {std::pair<int64_t, int64_t>{6, 0}, {7, 1}, {block + 7, 2}}) {
+    ASSERT_TRUE(file_block_room(descriptor, block - 6, bytes, needed, free));
+    EXPECT_EQ(needed, blocks * block) << bytes;
+  }
+  file_close(descriptor);
 }
 
 TEST(RoomLeft, EntriesThatFit) {

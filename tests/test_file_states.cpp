@@ -178,10 +178,10 @@ TEST(FileStates, CreatingNeverWritesThroughALinkNorEmptiesAnythingButAPlainFile)
       }
     }
     {
-      // The write test's own file: a link of its name gives way to a plain file.
+      // The write test's own file: anything of its name but a folder gives way to a new file.
       StateFixture fixture(e.state);
       const int descriptor = file_create_plain(fixture.name);
-      const bool creates = e.is_link || e.state == State::kRegular;
+      const bool creates = e.state != State::kFolder;
       EXPECT_EQ(descriptor >= 0, creates);
       if (descriptor >= 0) file_close(descriptor);
       if (creates) {

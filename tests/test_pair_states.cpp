@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,14 +154,23 @@ TEST(PairStates, DeletionOnALinkedPairKeepsTheLinks) {
   if (places.size() > 1) fs::remove_all(places[1]);
 }
 
-// Stale temporary files of an interrupted rebuild are removed when the program starts.
+// Stale temporary files of an interrupted rebuild or import, and empty probe files of a write
+// test, are removed when the program starts; what is not the program's own is left.
 TEST(PairStates, StartUpRemovesStaleTemporaryFiles) {
   ScratchDir dir;
   write_dictionary(dir, kThree);
   write_file_bytes(dir.file("TEMP.NME"), std::vector<uint8_t>(500, 1));
   write_file_bytes(dir.file("TEMP.DTA"), std::vector<uint8_t>(50, 1));
+  write_file_bytes(dir.file("ENGLISH1.DIC.import"), std::vector<uint8_t>(930, 1));
+  write_file_bytes(dir.file("ENGLISH1.IDX.import"), std::vector<uint8_t>(210, 1));
+  write_file_bytes(dir.file("BLX00001.TMP"), {});
+  write_file_bytes(dir.file("BLX00002.TMP"), {1});      // not empty: not a probe's
+  write_file_bytes(dir.file("OTHER.DIC.import"), {1});  // another pair's
+  fs::create_symlink("ENGLISH1.DIC", dir.file("BLX00003.TMP"));
   EXPECT_EQ(start_program(dir).status, 0);
-  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"BLX00002.TMP", "BLX00003.TMP", "ENGLISH1.DIC",
+                                                     "ENGLISH1.IDX", "OTHER.DIC.import"}));
+  EXPECT_EQ(read_entries(dir), kThree);
 }
 
 // An add on a disk without room for both records (the disk's free figure as the runner is told
@@ -183,6 +193,65 @@ TEST(PairStates, AddWithoutRoomWritesNeitherRecord) {
     if (free_bytes < 114) {
       EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
     }
+  }
+}
+
+// The write test's file is a second name of the data file (a hard link): the write test must
+// not empty it.
+TEST(PairStates, WriteTestFileThatIsAHardLinkToTheDataFileLeavesTheDataFile) {
+  ScratchDir dir;
+  write_dictionary(dir, kThree);
+  const std::vector<uint8_t> data_bytes = read_file_bytes(dir.file("ENGLISH1.DIC"));
+  fs::create_hard_link(dir.file("ENGLISH1.DIC"), dir.file("DUMMY.FIL"));
+  start_program(dir, "Space Enter \"0\" Enter Esc Enter");
+  EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
+}
+
+// An index that runs on beyond its data file's entries, its records all matching them, is cut
+// in place to the data file's length, and the user told how many headwords went.
+TEST(PairStates, IndexLongerThanItsDataFileIsCutInPlaceAndTold) {
+  ScratchDir dir;
+  write_dictionary(dir, kThree);
+  std::filesystem::resize_file(dir.file("ENGLISH1.DIC"), 93);
+  const Outcome outcome = start_program(dir);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.error_line,
+            "bilex: ENGLISH1.IDX held 2 headwords beyond the entries of ENGLISH1.DIC; they were "
+            "cut off\n");
+  EXPECT_EQ(read_index_headwords(dir), std::vector<std::string>{"APPLE"});
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+}
+
+// Dictionary files the user may not write (root's files in a folder open to all, run as another
+// user): told before the screen opens, in one line naming the file, and nothing changed.
+TEST(PairStates, FilesThatWillNotOpenForWritingAreTold) {
+  for (const fs::perms mode :
+       {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, fs::perms::none}) {
+    ScratchDir dir;
+    write_dictionary(dir, kThree);
+    const std::vector<uint8_t> data_bytes = read_file_bytes(dir.file("ENGLISH1.DIC"));
+    fs::permissions(dir.file("ENGLISH1.DIC"), mode);
+    fs::permissions(dir.path, fs::perms::all);
+    write_file_bytes(dir.file("stderr.txt"), {});
+    fs::permissions(dir.file("stderr.txt"), fs::perms::all);
+    fs::copy_file(std::string(BILEX_BUILD_DIR) + "/LOGO.PIC", dir.file("LOGO.PIC"));
+    write_file_bytes(dir.file("keys.txt"), bytes_of(kStartAndLeave));
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+      _exit(run_headless("--dir '" + dir.path + "' --keys '" + dir.file("keys.txt") + "' 2>'" +
+                         dir.file("stderr.txt") + "'"));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as another user";
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_EQ(string_of(read_file_bytes(dir.file("stderr.txt"))),
+              "bilex: ENGLISH1.DIC cannot be opened for writing: Permission denied; nothing was "
+              "changed\n");
+    fs::permissions(dir.file("ENGLISH1.DIC"), fs::perms::owner_all);
+    EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
   }
 }
 
@@ -245,6 +314,58 @@ TEST_F(SmallDisk, IndexShortOfItsDataFileIsCompletedInPlace) {
   EXPECT_EQ(read_index_headwords(dir), headwords);
 }
 
+// An index with part of a record at its end, one record short of its data file: the part is
+// written over in place where its block has room; where the missing bytes need a new block,
+// the user is told of the room that one record needs, not of a whole rebuild.
+TEST_F(SmallDisk, IndexWithAPartialLastRecordIsCompletedInPlaceOrToldOfThatRecord) {
+  struct Case {
+    int entries;  // 1,365: the index's last record ends 7 bytes short of a block; 1,366: on one
+    int status;
+    const char* told;
+  };
+  const Case cases[] = {
+      {1365, 0, ""},
+      {1366, 101,
+       "bilex: no room on the disk to rebuild ENGLISH1.IDX: it needs 21 bytes free beside it; "
+       "nothing was changed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    for (const auto& item : fs::directory_iterator(dir.path)) fs::remove_all(item.path());
+    const std::vector<TestEntry> entries = many(c.entries);
+    write_dictionary(dir, entries);
+    fs::resize_file(dir.file("ENGLISH1.IDX"), (entries.size() - 1) * 21 + 7);
+    const std::vector<uint8_t> data_bytes = read_file_bytes(dir.file("ENGLISH1.DIC"));
+    fill_leaving(0);
+    // Standard error goes to another disk, so that no page of this one is freed for it.
+    ScratchDir elsewhere;
+    Outcome outcome;
+    outcome.status =
+        run_program_in(dir, kStartAndLeave, "2>'" + elsewhere.file("stderr.txt") + "'");
+    const std::vector<uint8_t> text = read_file_bytes(elsewhere.file("stderr.txt"));
+    outcome.error_line.assign(text.begin(), text.end());
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.error_line, c.told);
+    EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
+    std::vector<std::string> headwords;
+    for (const TestEntry& entry : entries) headwords.push_back(entry.headword);
+    if (c.status != 0) headwords.pop_back();
+    EXPECT_EQ(read_index_headwords(dir), headwords);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX", "FILLER"}));
+  }
+}
+
+// An index with one matching record more than its data file, on a full disk: cutting it needs
+// no room, and the program starts.
+TEST_F(SmallDisk, IndexLongerThanItsDataFileIsCutWithoutRoom) {
+  const std::vector<TestEntry> entries = many(300);
+  write_dictionary(dir, entries);
+  fs::resize_file(dir.file("ENGLISH1.DIC"), (entries.size() - 1) * 93);
+  fill_leaving(0);
+  EXPECT_EQ(start_program(dir).status, 0);
+  EXPECT_EQ(read_index_headwords(dir).size(), entries.size() - 1);
+}
+
 // A deletion without room for its new files: the run-time error, the pair as it was, and no
 // temporary file keeping the room.
 TEST_F(SmallDisk, DeletionWithoutRoomLeavesThePairAndNoTemporaryFile) {
@@ -254,7 +375,9 @@ TEST_F(SmallDisk, DeletionWithoutRoomLeavesThePairAndNoTemporaryFile) {
   const Outcome outcome =
       start_program(dir, "Space Enter \"word150\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter Esc Enter");
   EXPECT_EQ(outcome.status, 101);
-  EXPECT_NE(outcome.error_line.find("Runtime error 101"), std::string::npos);
+  EXPECT_NE(outcome.error_line.find("Runtime error 101: write failed (TEMP.NME for ENGLISH1.DIC)"),
+            std::string::npos)
+      << outcome.error_line;
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
   EXPECT_FALSE(fs::exists(dir.file("TEMP.NME")));
   EXPECT_FALSE(fs::exists(dir.file("TEMP.DTA")));
@@ -275,6 +398,21 @@ TEST_F(SmallDisk, DeletionWithRoomForOneFileAtATimeGetsThrough) {
   EXPECT_EQ(read_index_headwords(dir).size(), expected.size());
   EXPECT_FALSE(fs::exists(dir.file("TEMP.NME")));
   EXPECT_FALSE(fs::exists(dir.file("TEMP.DTA")));
+}
+
+// One free block on a disk of blocks, and both files end within a record of the end of their
+// last block (1,365 entries: 126,945 and 28,665 bytes), so that each new record needs a block
+// of its own: the free figure is far above one entry's bytes, yet only one record fits. The add
+// writes both records or neither, and the program starts again afterwards.
+TEST_F(SmallDisk, AddWhereEachRecordNeedsABlockOfItsOwnKeepsThePairInStep) {
+  write_dictionary(dir, many(1365));
+  fill_leaving(0);  // and the page of stderr.txt, emptied when the program starts
+  start_program(dir,
+                "Space Right Right Enter Space \"KIWI\" Enter \"l\" Enter \"d\" Enter "
+                "Enter Esc Enter");
+  EXPECT_EQ(read_entries(dir).size(), read_index_headwords(dir).size());
+  const Outcome next = start_program(dir);
+  EXPECT_EQ(next.status, 0) << next.error_line;
 }
 
 }  // namespace
