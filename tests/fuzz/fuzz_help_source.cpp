@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/headless/headless.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "text/utf8.h"
 #include "tools/help_source.h"
@@ -30,11 +29,7 @@ int separators(const std::string& source) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  headless_configure(HeadlessConfig{});
-  mono_adapter_present = false;
-  gfx_open();
-  gfx_draw_page(0);
-  gfx_show_page(0);
+  open_headless_screen();
   return 0;
 }
 

@@ -22,11 +22,7 @@ constexpr const char* kKeys[] = {"Enter", "PgDn",    "PgUp",    "Home",   "End",
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   enter_scratch_folder();
-  headless_configure(HeadlessConfig{});
-  mono_adapter_present = false;
-  gfx_open();
-  gfx_draw_page(0);
-  gfx_show_page(0);
+  open_headless_screen();
   return 0;
 }
 

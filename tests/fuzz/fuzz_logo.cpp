@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/headless/headless.h"
 #include "services/logo.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -33,11 +32,7 @@ constexpr Corner kCorners[] = {{145, 85}, {0, 0}, {-13, -20}, {630, 340}, {-700,
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   enter_scratch_folder();
-  headless_configure(HeadlessConfig{});
-  mono_adapter_present = false;
-  gfx_open();
-  gfx_draw_page(0);
-  gfx_show_page(0);
+  open_headless_screen();
   return 0;
 }
 

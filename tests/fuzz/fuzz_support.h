@@ -11,6 +11,10 @@ void enter_scratch_folder();
 // Removes every file in the scratch folder, so that each input starts from nothing.
 void empty_scratch_folder();
 
+// The colour screen of the headless backend, opened and shown, for targets that draw (in a file
+// of its own, so that targets that draw nothing need not link the platform).
+void open_headless_screen();
+
 bool write_whole_file(const std::string& name, const std::vector<uint8_t>& bytes);
 // False when the file does not exist or cannot be read.
 bool read_whole_file(const std::string& name, std::vector<uint8_t>& bytes);
