@@ -41,8 +41,6 @@ constexpr Dialog kDiskFullNotice = {
     .answers = {{{kEnter}}},
 };
 
-constexpr int32_t kBytesPerEntry = kDictRecordSize + kIndexRecordSize;
-
 // Whether a folder takes a new file: one of a name no one else uses is made and removed again,
 // as a deletion's temporary files will be. A folder that may not be written is a
 // write-protected disk to the user, whom the prompt then lets retry.
@@ -146,8 +144,8 @@ bool room_reserved(FilePair& pair) {
 
 bool room_for_entry(FilePair& pair) {
   // The runner's figure for the disk's free bytes stands for the disk itself in tests.
-  const bool room =
-      free_disk_space_override >= 0 ? free_disk_space(0) >= kBytesPerEntry : room_reserved(pair);
+  const bool room = free_disk_space_override >= 0 ? entries_that_fit(free_disk_space(0)) > 0
+                                                  : room_reserved(pair);
   if (room) return true;
   run_dialog(kDiskFullNotice);
   return false;

@@ -334,15 +334,6 @@ void remove_stale_temporary_files(const std::string& name) {
     remove_if_plain_file(folder_of_path(target) + temp);
 }
 
-int64_t file_bytes(const std::string& name) {
-  const int descriptor = file_open_read(name);
-  if (descriptor < 0) io_check_failed("open", name);
-  int64_t length = 0;
-  if (!file_length(descriptor, length)) io_check_failed("open", name);
-  file_close(descriptor);
-  return length;
-}
-
 bool no_room(int host_errno) {
   return host_errno == ENOSPC || host_errno == EDQUOT;
 }
@@ -392,7 +383,7 @@ bool mend_pair(const std::string& data_file_name, const std::string& index_file_
     }
     // (A completion that failed left a beginning still: the rebuild below replaces it.) An index
     // beside a data file without a single entry is kept aside, not emptied, as beside none.
-    if (file_bytes(data_file_name) < kDictRecordSize && file_bytes(index_file_name) > 0)
+    if (step.data_records == 0 && step.index_bytes > 0)
       keep_index_aside(index_file_name, data_file_name, "has no entries in its data file");
   }
   RebuildFailure failure;
