@@ -77,18 +77,33 @@ struct RecordStream {
 
 constexpr int32_t kRecordsPerCopyChunk = 8192;
 
-// The next run of records, at most kRecordsPerCopyChunk; 0 at the end.
-int32_t stream_next(RecordStream& stream, const std::string& name) {
-  const int32_t records = std::min(kRecordsPerCopyChunk, stream.count - stream.next);
-  if (records <= 0) return 0;
+// The next run of records, at most kRecordsPerCopyChunk, in `records` (0 at the end). False,
+// with the reason in `failure`, when the read fails or finds the file shorter than it was.
+bool stream_read(RecordStream& stream, const std::string& name, int32_t& records,
+                 RebuildFailure& failure) {
+  records = std::max(0, std::min(kRecordsPerCopyChunk, stream.count - stream.next));
+  if (records == 0) return true;
   const size_t bytes = static_cast<size_t>(records) * static_cast<size_t>(stream.record_size);
   stream.bytes.resize(bytes);
   size_t got = 0;
   if (!file_read_at(stream.descriptor, stream.bytes.data(), bytes,
-                    static_cast<int64_t>(stream.next) * stream.record_size, got))
-    io_check_failed("read", name);
-  if (got != bytes) fail_with(kErrorReadPastEnd, "read", name);
+                    static_cast<int64_t>(stream.next) * stream.record_size, got)) {
+    failure = {"read", name, errno, 0, false};
+    return false;
+  }
+  if (got != bytes) {
+    failure = {"read", name, 0, 0, true};
+    return false;
+  }
   stream.next += records;
+  return true;
+}
+
+// The same, with the I/O check: a failure ends the program.
+int32_t stream_next(RecordStream& stream, const std::string& name) {
+  int32_t records = 0;
+  RebuildFailure failure;
+  if (!stream_read(stream, name, records, failure)) rebuild_failed(failure);
   return records;
 }
 
@@ -583,21 +598,9 @@ bool convert_records_but(RecordStream& source, int32_t skip, int target, int tar
   int64_t written = 0;
   int32_t record_number = 0;
   for (;;) {
-    const int32_t records = std::min(kRecordsPerCopyChunk, source.count - source.next);
-    if (records <= 0) return true;
-    const size_t bytes = static_cast<size_t>(records) * static_cast<size_t>(source.record_size);
-    source.bytes.resize(bytes);
-    size_t got = 0;
-    if (!file_read_at(source.descriptor, source.bytes.data(), bytes,
-                      static_cast<int64_t>(source.next) * source.record_size, got)) {
-      failure = {"read", source_name, errno, 0, false};
-      return false;
-    }
-    if (got != bytes) {
-      failure = {"read", source_name, 0, 0, true};
-      return false;
-    }
-    source.next += records;
+    int32_t records = 0;
+    if (!stream_read(source, source_name, records, failure)) return false;
+    if (records == 0) return true;
     size_t out_bytes = 0;
     for (int32_t r = 0; r < records; ++r, ++record_number) {
       if (record_number == skip) continue;
