@@ -52,18 +52,23 @@ bool crash_due() {
   _exit(137);
 }
 
+// Whether an injected failure of the operation is due: errno is then set, and passed to
+// report_host_file_error.
+bool failure_due(FileOp op) {
+  if (faults.failing_times <= 0 || (faults.failing_op != FileOp::kAny && faults.failing_op != op))
+    return false;
+  --faults.failing_times;
+  errno = faults.failing_errno;
+  report_host_file_error(errno);
+  return true;
+}
+
 // Starts an operation: dies when the countdown runs out, and answers whether an injected failure
-// is to be reported instead (errno then set, and passed to report_host_file_error).
+// is to be reported instead.
 bool injected_failure(FileOp op) {
   last_refusal = FileKind::kRegular;
   if (crash_due() && op != FileOp::kWrite) crash_now();
-  if (faults.failing_times > 0 && (faults.failing_op == FileOp::kAny || faults.failing_op == op)) {
-    --faults.failing_times;
-    errno = faults.failing_errno;
-    report_host_file_error(errno);
-    return true;
-  }
-  return false;
+  return failure_due(op);
 }
 
 bool failed() {
@@ -322,13 +327,7 @@ bool file_write_at(int descriptor, const void* buffer, size_t bytes, int64_t off
     crash_now();
   }
   // crash_due has counted this operation already; only the injected failure remains to check.
-  if (faults.failing_times > 0 &&
-      (faults.failing_op == FileOp::kAny || faults.failing_op == FileOp::kWrite)) {
-    --faults.failing_times;
-    errno = faults.failing_errno;
-    report_host_file_error(errno);
-    return false;
-  }
+  if (failure_due(FileOp::kWrite)) return false;
   const auto* from = static_cast<const uint8_t*>(buffer);
   size_t done = 0;
   while (done < bytes) {
@@ -402,13 +401,7 @@ bool file_copy_at(int from, int64_t from_offset, int to, int64_t to_offset, int6
     copy_range(from, from_offset, to, to_offset, bytes / 2, copied);
     crash_now();
   }
-  if (faults.failing_times > 0 &&
-      (faults.failing_op == FileOp::kAny || faults.failing_op == FileOp::kWrite)) {
-    --faults.failing_times;
-    errno = faults.failing_errno;
-    report_host_file_error(errno);
-    return false;
-  }
+  if (failure_due(FileOp::kWrite)) return false;
   return copy_range(from, from_offset, to, to_offset, bytes, copied);
 }
 

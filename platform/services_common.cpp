@@ -170,32 +170,25 @@ int dir_search_first(const std::string& pattern, uint8_t attribute_mask, SearchE
 
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return kDosPathNotFound;
-  std::vector<std::string> files;
-  while (const dirent* item = readdir(dir)) {
-    const std::string file = item->d_name;
-    if (file == "." || file == ".." || file.size() > 12) continue;
-    if (name_matches(name_pattern, file)) files.push_back(file);
-  }
-  closedir(dir);
   // DOS names have one case: names that differ only in case are one name, reported in capitals,
   // and the file it stands for is the one that opening the name in capitals finds. Name order
   // keeps every run the same (the host returns entries in no useful order).
   struct Named {
     std::string upper;
     std::string file;
-    bool exact;  // the name is in capitals on the disk
   };
   std::vector<Named> names;
-  for (const std::string& file : files) {
-    std::string upper = upper_ascii(file);
-    const bool exact = upper == file;
-    names.push_back(Named{std::move(upper), file, exact});
+  while (const dirent* item = readdir(dir)) {
+    std::string file = item->d_name;
+    if (file == "." || file == ".." || file.size() > 12) continue;
+    if (name_matches(name_pattern, file))
+      names.push_back(Named{upper_ascii(file), std::move(file)});
   }
-  // Within one name: the file in capitals, else the byte-wise smallest (as file_disk_name).
+  closedir(dir);
+  // Within one name the byte-wise smallest comes first, as file_disk_name takes it: the name in
+  // capitals, where there is one, since capitals sort before small letters.
   std::sort(names.begin(), names.end(), [](const Named& a, const Named& b) {
-    if (a.upper != b.upper) return a.upper < b.upper;
-    if (a.exact != b.exact) return a.exact;
-    return a.file < b.file;
+    return a.upper != b.upper ? a.upper < b.upper : a.file < b.file;
   });
   for (size_t n = 0; n < names.size(); ++n) {
     if (n > 0 && names[n].upper == names[n - 1].upper) continue;
