@@ -35,15 +35,39 @@ constexpr char32_t unicode_of_code(uint8_t code) {
   return 0;
 }
 
+// Every scalar the code holds past ASCII lies in U+00A0-U+00FF or U+0E00-U+0E7F: one table of
+// both, made once from unicode_of_code, answers without a search.
+struct CodesOfUnicode {
+  uint8_t latin[0x60] = {};  // U+00A0-U+00FF
+  uint8_t thai[0x80] = {};   // U+0E00-U+0E7F
+};
+inline constexpr CodesOfUnicode kCodesOfUnicode = [] {
+  CodesOfUnicode table;
+  for (int c = 128; c <= 228; ++c) {
+    const char32_t u = unicode_of_code(static_cast<uint8_t>(c));
+    if (u >= 0x00A0 && u <= 0x00FF) table.latin[u - 0x00A0] = static_cast<uint8_t>(c);
+    if (u >= 0x0E00 && u <= 0x0E7F) table.thai[u - 0x0E00] = static_cast<uint8_t>(c);
+  }
+  return table;
+}();
+
 // The code of a Unicode scalar, or 0 when the code cannot hold it. U+0020 gives 32 and U+00A0
 // the script space 160.
 constexpr uint8_t code_of_unicode(char32_t u) {
   if (u >= 32 && u <= 126) return static_cast<uint8_t>(u);
-  if (u == 0) return 0;
-  for (int c = 128; c <= 228; ++c)
-    if (unicode_of_code(static_cast<uint8_t>(c)) == u) return static_cast<uint8_t>(c);
+  if (u >= 0x00A0 && u <= 0x00FF) return kCodesOfUnicode.latin[u - 0x00A0];
+  if (u >= 0x0E00 && u <= 0x0E7F) return kCodesOfUnicode.thai[u - 0x0E00];
   return 0;
 }
+
+// The table misses no code: each character of a code reads back as that code.
+static_assert([] {
+  for (int c = 128; c <= 228; ++c) {
+    const char32_t u = unicode_of_code(static_cast<uint8_t>(c));
+    if (u != 0 && code_of_unicode(u) != c) return false;
+  }
+  return true;
+}());
 
 constexpr bool is_tone_or_thanthakhat(uint8_t code) {
   return code >= 224 && code <= 228;
@@ -96,6 +120,14 @@ constexpr char32_t next_scalar(std::string_view utf8, size_t& i) {
     ++i;
   }
   return u;
+}
+
+// The next scalar of well-formed UTF-8 at `i` (moved past it) in `u`, or false where a broken
+// sequence starts there (a U+FFFD written in the text is well-formed).
+constexpr bool next_strict_scalar(std::string_view utf8, size_t& i, char32_t& u) {
+  const size_t start = i;
+  u = next_scalar(utf8, i);
+  return u != 0xFFFD || utf8.substr(start, i - start) == "\xEF\xBF\xBD";
 }
 
 // Decodes UTF-8 into codes. A character the code cannot hold, and a broken sequence, become 63

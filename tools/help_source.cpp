@@ -77,35 +77,14 @@ std::string named_code(uint8_t code) {
 // line stops being UTF-8.
 bool decode_strictly(std::string_view utf8, std::vector<char32_t>& scalars, size_t& bad_byte) {
   size_t i = 0;
+  char32_t u = 0;
   while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    int extra = 0;
-    char32_t u = 0, smallest = 0;
-    if (lead < 0x80) {
-      u = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      u = lead & 0x1F, extra = 1, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      u = lead & 0x0F, extra = 2, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      u = lead & 0x07, extra = 3, smallest = 0x10000;
-    } else {
-      bad_byte = i + 1;
-      return false;
-    }
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= utf8.size() || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) {
-        bad_byte = i + 1;
-        return false;
-      }
-      u = (u << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    if (u < smallest || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
-      bad_byte = i + 1;
+    const size_t start = i;
+    if (!next_strict_scalar(utf8, i, u)) {
+      bad_byte = start + 1;
       return false;
     }
     scalars.push_back(u);
-    i += static_cast<size_t>(extra) + 1;
   }
   return true;
 }

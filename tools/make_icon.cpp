@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/png_image.h"
+#include "tools/logo_pixels.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ constexpr int kCropY = 14;
 constexpr int kCropHeight = 96;
 constexpr uint32_t kBlue = 0x0000AA;    // EGA colour 1, the menu's background
 constexpr uint32_t kYellow = 0xFFFF55;  // EGA colour 14
-
-bool is_light(uint32_t rgb) {
-  const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-  return r * 299 + g * 587 + b * 114 >= 128 * 1000;
-}
 
 }  // namespace
 
@@ -39,7 +35,7 @@ int main(int argc, char** argv) {
   const int top = (kSize - kCropHeight) / 2;
   for (int y = 0; y < kCropHeight; ++y)
     for (int x = 0; x < kSize; ++x)
-      if (is_light(logo.pixels[static_cast<size_t>(kCropY + y) * logo.width + kCropX + x]))
+      if (is_light_pixel(logo.pixels[static_cast<size_t>(kCropY + y) * logo.width + kCropX + x]))
         icon.pixels[static_cast<size_t>(top + y) * kSize + x] = kYellow;
   if (!write_png(argv[2], icon)) {
     std::fprintf(stderr, "bilex-make-icon: cannot write %s\n", argv[2]);

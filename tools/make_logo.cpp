@@ -9,17 +9,13 @@
 
 #include "platform/png_image.h"
 #include "services/logo.h"
+#include "tools/logo_pixels.h"
 
 namespace {
 
 constexpr int kTile = 8;
 constexpr int kHeaderSize = 8;
 constexpr int kTileCount = (kLogoFileSize - kHeaderSize) / kTile;
-
-bool is_set(uint32_t rgb) {
-  const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-  return r * 299 + g * 587 + b * 114 >= 128 * 1000;
-}
 
 void put_word(std::vector<uint8_t>& bytes, int value) {
   const auto word = static_cast<uint16_t>(value);
@@ -61,7 +57,8 @@ int main(int argc, char** argv) {
         for (int c = 0; c < kTile; ++c) {
           const size_t pixel =
               static_cast<size_t>((row * kTile + r) * image.width + column * kTile + c);
-          if (is_set(image.pixels[pixel])) pattern = static_cast<uint8_t>(pattern | (0x80 >> c));
+          if (is_light_pixel(image.pixels[pixel]))
+            pattern = static_cast<uint8_t>(pattern | (0x80 >> c));
         }
         bytes.push_back(pattern);
       }

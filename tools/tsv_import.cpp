@@ -7,31 +7,10 @@
 bool decode_utf8(std::string_view bytes, std::vector<char32_t>& scalars) {
   scalars.clear();
   size_t i = 0;
+  char32_t u = 0;
   while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    int extra = 0;
-    char32_t u = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-      u = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      u = lead & 0x1F, extra = 1, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      u = lead & 0x0F, extra = 2, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      u = lead & 0x07, extra = 3, minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (static_cast<size_t>(extra) >= bytes.size() - i && extra > 0) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return false;
-      u = (u << 6) | (next & 0x3F);
-    }
-    if (u < minimum || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
+    if (!next_strict_scalar(bytes, i, u)) return false;
     scalars.push_back(u);
-    i += static_cast<size_t>(extra) + 1;
   }
   return true;
 }
@@ -44,22 +23,11 @@ std::string scalar_name(char32_t u) {
   return name;
 }
 
-// Whether the code holds the character: every character it holds lies below U+0F00, and a table
-// of those answers at once where code_of_unicode searches. The grapheme joiner holds no code of
-// its own, but the export writes it to keep a lone tone mark and a lone SARA AM apart, and the
-// conversion reads it as just that; refusing it would refuse the tool's own export.
+// Whether the code holds the character. The grapheme joiner holds no code of its own, but the
+// export writes it to keep a lone tone mark and a lone SARA AM apart, and the conversion reads it
+// as just that; refusing it would refuse the tool's own export.
 bool storable(char32_t u) {
-  if (u == kGraphemeJoiner) return true;
-  constexpr char32_t kBelow = 0x0F00;
-  static const std::vector<bool> table = [] {
-    std::vector<bool> holds(kBelow, false);
-    for (int code = 1; code <= 255; ++code) {
-      const char32_t held = unicode_of_code(static_cast<uint8_t>(code));
-      if (held != 0 && held < kBelow) holds[held] = true;
-    }
-    return holds;
-  }();
-  return u < kBelow && table[u];
+  return u == kGraphemeJoiner || code_of_unicode(u) != 0;
 }
 
 }  // namespace

@@ -53,11 +53,8 @@ void draw_dialog(const Dialog& dialog) {
   const Rect& p = dialog.panel;
   ridged_panel(p.x1, p.y1, p.x2, p.y2, dialog.bands[0], dialog.bands[1], dialog.bands[2],
                dialog.bands[3]);
-  if (dialog.bar.cells > 0) {
-    const DialogBar& bar = dialog.bar;
-    set_ui_colour(bar.colour);
-    text_box(bar.cells, bar.place.x1, bar.place.y1, bar.place.x2, bar.place.y2, bar.text);
-  }
+  if (dialog.bar.cells > 0)
+    hint_bar(dialog.bar.colour, dialog.bar.cells, dialog.bar.text, dialog.bar.place);
   for (const DialogKeyCap& cap : dialog.caps) {
     if (cap.label.length == 0) break;
     draw_key_cap(cap.place.x1, cap.place.y1, cap.place.x2, cap.place.y2, cap.label, cap.outline,
