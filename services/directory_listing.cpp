@@ -1,7 +1,7 @@
 #include "services/directory_listing.h"
 
-#include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "text/draw_text.h"
 #include "text/script_text.h"
@@ -20,6 +20,23 @@ constexpr size_t kShownNameLength = 8;
 // Name order, byte by byte; a name that begins another is the smaller.
 bool entry_order(const DirEntry& a, const DirEntry& b) {
   return std::string_view(a.found.name) < std::string_view(b.found.name);
+}
+
+void sort_entries(std::vector<DirEntry>& table, int l, int r) {
+  const DirEntry pivot = table[static_cast<size_t>((l + r) / 2)];
+  int i = l;
+  int j = r;
+  do {
+    while (entry_order(table[static_cast<size_t>(i)], pivot)) ++i;
+    while (entry_order(pivot, table[static_cast<size_t>(j)])) --j;
+    if (i <= j) {
+      std::swap(table[static_cast<size_t>(i)], table[static_cast<size_t>(j)]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (l < j) sort_entries(table, l, j);
+  if (i < r) sort_entries(table, i, r);
 }
 
 // The name up to its first dot, at most 8 characters; a name that starts with its dot or has
@@ -48,7 +65,7 @@ std::vector<DirEntry> sorted_dir_entries(const std::string& extension) {
     table.push_back({found});
     status = dir_search_next(found);
   }
-  std::sort(table.begin(), table.end(), entry_order);
+  if (!table.empty()) sort_entries(table, 0, static_cast<int>(table.size()) - 1);
   return table;
 }
 
