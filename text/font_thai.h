@@ -3,22 +3,26 @@
 // the base line (row 11) with its x-height at row 3, drawn with one-pixel strokes, six or seven
 // columns wide; the wide ones (ฆ ซ ฏ ฐ ฑ น ษ ห) use column 0 as well.
 // A letter is read by its head (the loop the pen starts from) and its joints, so each head sits
-// where the letter has it: at the top left of บ ป ผ ฝ พ ฟ ย ข ช ซ ษ ท ห น ฬ (a 2 by 2 knot or a
+// where the letter has it: at the top left of บ ป ผ ฝ พ ฟ ย ข ช ซ ษ ท ห น ฬ (a knot, a hook or a
 // small ring), at the bottom left of ด ต ถ ภ ฤ ล ม ฆ ญ ณ ฒ ฎ ฏ, inside the bowl of ค ศ (high) and
 // จ ฉ อ ฮ (middle), at the top of the right stem of ง and at the foot of the right stem of ว ร.
-// ม and ฆ leave their loop above the line and only the stem comes down to it; จ and ง meet the
-// stem's foot on a diagonal; ห carries a second head on its right stroke, and ซ a notch between
-// its head and its stem. Round-topped letters (ค ด ถ อ) have a pointed dome, which tells them from
-// the notched roof of ต and ฏ.
-// The tall stems of ฝ ฟ reach up to row 1, and that of ป, the commonest, to row 0, from a stem that
-// stops at row 4 in บ ผ พ, so that the tall letter differs by three pixels or more; the tails of
-// ช ซ ศ ส ฮ lean out to the right in rows 1-2, the tops of ใ ไ reach row 0 and that of โ row 1,
-// and the feet of ญ ฎ ฏ ฐ ฤ go below the base line into rows 12-13. Letters that differ by one stroke share everything else: ฤ is ถ with a foot, ศ is ค and
-// ส is ล with a tail, ป ฝ ฟ are บ ผ พ with a tall stem.
+// ม and ฆ keep their loop off the flat of the line, so that ม is not บ; จ and ง meet the stem's
+// foot on a diagonal; ห carries a second head on its right stroke, and ซ a notch between its head
+// and its stem. Round-topped letters (ค ด ถ อ) have a pointed dome, which tells them from the
+// notched roof of ต and ฏ.
+// The tall stems of ฝ ฟ reach up to row 1 and that of ป, the commonest, to row 0, each ending in a
+// small flag, from a stem that stops at row 4 in บ ผ พ; the tails of ช ซ ศ ส ฮ lean out to the
+// right in rows 1-2, the tops of ใ ไ reach row 0 and that of โ row 1, and the feet of ญ ฎ ฏ ฐ ฤ go
+// below the base line into rows 12-13. Letters that differ by one stroke share everything else:
+// ฤ is ถ with a foot, ศ is ค and ส is ล with a tail, ป ฝ ฟ are บ ผ พ with a tall stem.
 // Upper marks sit on rows -4 to -1, over the right half of the letter where a reader looks for
 // them; a tone mark after an upper vowel or ำ is raised five rows by the dispatcher and lands on
 // rows -9 to -6. ั is a small bowl with a rising tail and ้ an open hook; ุ is a hooked stem and ู
-// the same with a foot that turns up to the right.
+// the same with a foot that turns up to the right; ่ thickens at its foot and ๋ is a solid cross.
+// The last pixels were settled by bench/legibility/tune_glyphs.py, which keeps a one-pixel change
+// only when OCR, standing in for a reader new to the face, reads real words better with it: a
+// corner cut or a notch that a plain drawing would not have is there for that reason, and a change
+// to a glyph is best measured the same way.
 #pragma once
 #include "text/font_picture.h"
 
@@ -26,8 +30,8 @@
 constexpr const char* kMaiTho = R"(
     ...#.....
     ....#...#
-    ....#..#.
-    ....###..
+    ....##.#.
+    ....#.#..
 )";
 
 constexpr GlyphPicture kThaiGlyphs[] = {
@@ -39,7 +43,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...###..
         ..#...#.
         .##...#.
-        ..#...#.
+        .##...#.
         ..#...#.
         ..#...#.
         ..#...#.
@@ -54,14 +58,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         .###..#.
-        .#.#..#.
+        ...#..#.
         .####.#.
-        ....#.#.
+        ..#.#.#.
         ...#..#.
         ..#...#.
         ..#...#.
         ..#...#.
-        ..#####.
+        ..####..
         ........
         ........
     )"),
@@ -75,7 +79,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .#....#.
         .#.##.#.
         .##.#.#.
-        .#....#.
+        .##...#.
         .#....#.
         .#....#.
         .#....#.
@@ -89,11 +93,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ###.#..#
         #.##.#.#
-        ####...#
+        .###...#
         ...#...#
         ..#....#
-        .###...#
-        .#.#.###
+        .###.#.#
+        .#.##.##
         .###...#
         .......#
         ........
@@ -105,7 +109,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ....###.
-        ....###.
+        ...####.
         ......#.
         .#....#.
         ..#...#.
@@ -124,9 +128,9 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...##...
         ..#..#..
         .#....#.
-        ......#.
-        ..##..#.
-        ..##..#.
+        .#....#.
+        ..##.##.
+        ...#..#.
         ....#.#.
         .....##.
         ......#.
@@ -142,11 +146,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..#..#..
         .#....#.
         ......#.
+        ..#...#.
         ..##..#.
-        ..##..#.
-        ...#..#.
+        ...#.##.
         ...#.###
-        ...###.#
+        ...##..#
         ........
         ........
     )"),
@@ -155,14 +159,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         .......#
         ......##
-        .###..#.
+        ..##..#.
         .#.#..#.
         .####.#.
-        ....#.#.
+        ...#.##.
         ...#..#.
         ..#...#.
         ..#...#.
-        ..#...#.
+        ..#..##.
         ..#####.
         ........
         ........
@@ -171,10 +175,10 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     own(169, R"(
         ........
         .......#
-        ......##
-        ###.#.#.
-        #.##.##.
-        #####.#.
+        ......#.
+        ###.###.
+        #.#####.
+        #.##..#.
         ....#.#.
         ...#..#.
         ..#...#.
@@ -210,11 +214,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .#..#..#
         .#..#..#
         .#..#..#
-        .#..#..#
+        ..#.#..#
         .#..#..#
         .##.#..#
-        .##.#..#
-        .#...###
+        ..#.#..#
+        .....###
         ....###.
         ....#.#.
     )"),
@@ -223,14 +227,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        ....###.
-        ...#...#
+        ...####.
+        .......#
         ..##...#
+        ...##..#
         ...#...#
         ...#...#
-        ...#...#
-        .###...#
-        .#.#...#
+        .###..##
+        .#.#..#.
         .###...#
         ...#.#.#
         ....#.#.
@@ -240,8 +244,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        ...#..#.
-        ..#.##.#
+        ...##.#.
+        ..#..###
         .##....#
         ..#....#
         ..#....#
@@ -249,7 +253,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ###....#
         #.#....#
         ###....#
-        ...#.#..
+        .#.#.#.#
         ....#.##
     )"),
     // ฐ
@@ -259,13 +263,13 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         .######.
         ##......
-        ..###...
+        ..###.#.
         .....##.
         ......#.
         ...##.#.
         ..#..##.
-        ...####.
-        ........
+        ..#..##.
+        ......#.
         .#.##.#.
         #.#..#..
     )"),
@@ -275,12 +279,12 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         .##...#.
+        #..###.#
         #..#.#.#
-        .#.#.#.#
-        ...##..#
+        #.#.#..#
         ...#...#
         ...#...#
-        ...#...#
+        ..##...#
         ...#...#
         ...#...#
         ........
@@ -291,15 +295,15 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        ..#.#..#
-        .#.#.#.#
+        ....#...
+        .###.#.#
         .#...#.#
         .#.###.#
         .#.#.#.#
-        .#.###.#
-        .#...#.#
+        .#.#####
+        .#...###
         .##..###
-        .##..#.#
+        .##.#..#
         ........
         ........
     )"),
@@ -308,15 +312,15 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        ..##...#
+        ..###...
         .#..#..#
         .#..#..#
-        .#..#..#
+        ..###..#
         .#..#..#
         .#..#..#
         .##.#.##
         .##.#.##
-        .#..##.#
+        .##.##.#
         ........
         ........
     )"),
@@ -328,12 +332,12 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...##...
         ..#..#..
         .#....#.
-        .#....#.
-        .#..#.#.
+        .#.#..#.
+        .##.#.#.
         .#.#..#.
         .###..#.
         .#.#..#.
-        .###..#.
+        .##.....
         ........
         ........
     )"),
@@ -345,10 +349,10 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..##.##.
         .#..#..#
         .#.....#
-        .#.###.#
+        .#####.#
         .#.#.#.#
         .#.##..#
-        .#.#...#
+        .###...#
         .##....#
         .#.....#
         ........
@@ -361,12 +365,12 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ...##...
         ..#..#..
-        .#....#.
-        .#....#.
-        .#....#.
-        .#....#.
-        .#....#.
         .##...#.
+        .#....#.
+        .#....#.
+        .#....#.
+        .#....#.
+        .###..#.
         .##...#.
         ........
         ........
@@ -376,13 +380,13 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .##..#..
+        .#...#..
         .##.#.#.
         ..##..#.
         ..#...#.
         ..#...#.
         ..#...#.
-        ..#...#.
+        ..##..#.
         ..#...#.
         ..#...#.
         ........
@@ -395,11 +399,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         .#.####.
         .#......
-        .#.###..
-        .#....#.
-        .#....#.
-        .#....#.
-        .#..###.
+        .##.##..
+        .#...#..
+        ..#...#.
+        .#..#.#.
+        .#...#.#
         .#..#.#.
         .######.
         ........
@@ -410,14 +414,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        ###..#..
+        .##..#..
         #.#..#..
         ###..#..
         ..#..#..
         ..#.##..
         ..##.#..
-        ..#..###
-        ..#..#.#
+        ..#..##.
+        ..#..#..
         ..#...##
         ........
         ........
@@ -428,13 +432,13 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         .##.....
+        ..#...#.
         .##...#.
         ..#...#.
         ..#...#.
         ..#...#.
         ..#...#.
-        ..#...#.
-        ..#...#.
+        ..##..#.
         ..#####.
         ........
         ........
@@ -442,16 +446,16 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     // ป
     whole(185, 184, R"(
         ......##
-        ......#.
+        ......##
         ......#.
         .##...#.
+        ..#...#.
         .##...#.
         ..#...#.
         ..#...#.
         ..#...#.
         ..#...#.
-        ..#...#.
-        ..#...#.
+        ..##..#.
         ..#####.
         ........
         ........
@@ -466,7 +470,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .###...#
         .#.....#
         .#.....#
-        .#..#..#
+        .##.#..#
         .#.#.#.#
         .#.#.#.#
         ..#...#.
@@ -476,16 +480,16 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     // ฝ
     whole(187, 186, R"(
         ........
-        ......##
         .......#
+        ......##
         .###...#
         .#.#...#
         .###...#
         .#.....#
         .#.....#
-        .#..#..#
-        .#.#.#.#
-        .#.#.#.#
+        .##.#..#
+        .#.###.#
+        .###.#.#
         ..#...#.
         ........
         ........
@@ -495,14 +499,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .##.#...
-        .##.#..#
+        .#..#...
+        .##..#.#
         .#.#.#.#
         .#.#.#.#
+        .#.###.#
         .#.#.#.#
         .#.#.#.#
-        .#.#.#.#
-        .#.#.#.#
+        ...#.#.#
         ..#...#.
         ........
         ........
@@ -512,15 +516,15 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         .......#
         .......#
-        .##.#..#
-        .##.#..#
+        .#..#..#
+        .##..#.#
         .#.#.#.#
+        .#.###.#
+        .#.###.#
         .#.#.#.#
-        .#.#.#.#
-        .#.#.#.#
-        .#.#.#.#
-        .#.#.#.#
-        ..#...#.
+        .###.#.#
+        ...#.#.#
+        ..##..#.
         ........
         ........
     )"),
@@ -535,7 +539,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...#...#
         ...#...#
         ...#...#
-        .###...#
+        ..##...#
         .#.#...#
         .###...#
         ........
@@ -553,8 +557,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..#...#.
         .###.##.
         .#.##.#.
-        .###..#.
-        ......#.
+        ..#...#.
+        .#....#.
         ........
         ........
     )"),
@@ -565,13 +569,13 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         .###..#.
         .#.#..#.
-        .###..#.
+        .####.#.
         .#....#.
         .#....#.
         .##...#.
         .#.#..#.
-        .#..#.#.
-        .######.
+        .#....#.
+        .#####..
         ........
         ........
     )"),
@@ -588,7 +592,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ......#.
         ....###.
         ....#.#.
-        .....##.
+        ....##..
         ........
         ........
     )"),
@@ -599,12 +603,12 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ...##...
         ..#..#..
-        .#....#.
-        .#....#.
-        .#....#.
-        .#....#.
-        .#....#.
         .##...#.
+        .#....#.
+        .#....#.
+        .#....#.
+        .#....#.
+        .###..#.
         .##...#.
         ......#.
         .....##.
@@ -615,8 +619,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ...##...
-        ..#..#..
-        .#....#.
+        .##..#..
+        ......#.
         ..###.#.
         .#...##.
         .#....#.
@@ -632,13 +636,13 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ..####..
-        .#....#.
+        .##...#.
         ......#.
         ......#.
         ......#.
         ......#.
         ......#.
-        ....#.#.
+        .....##.
         ....###.
         ........
         ........
@@ -647,15 +651,15 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     whole(197, 163, R"(
         ........
         .......#
-        .......#
+        ......##
         ...##.#.
-        ..#..#..
+        ..#..##.
         .#....#.
         .#.##.#.
         .##.#.#.
-        .#....#.
-        .#....#.
-        .#....#.
+        .##...#.
+        .#.#..#.
+        .#....##
         .#....#.
         ........
         ........
@@ -665,14 +669,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        ###....#
-        #.#....#
-        ###.####
+        .##...#.
+        #.#.#..#
+        ###..###
         ..#.#.##
         ..#.###.
         ..#....#
         ..#....#
-        ..#....#
+        ..#.#..#
         ..######
         ........
         ........
@@ -683,8 +687,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .......#
         .......#
         ...##.#.
-        ..#..#..
-        .#....#.
+        .##..##.
+        ......#.
         ..###.#.
         .#...##.
         .#....#.
@@ -699,13 +703,13 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        ###...##
+        .##...##
         #.#..#.#
-        ###..###
-        ..#....#
-        ..#....#
+        .##..###
+        ..#.#..#
+        ..#.#..#
         ..#...##
-        ..#..#.#
+        ..##.#.#
         ..#.#..#
         ..##...#
         ........
@@ -714,17 +718,17 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     // ฬ
     own(201, R"(
         ........
-        .....##.
-        .....#.#
-        .##.##.#
-        .##.##.#
+        .....#..
+        ....####
+        .#####.#
+        .#..##.#
+        .#..#..#
+        .#..#.#.
         .#..#..#
         .#..#..#
-        .#..#..#
-        .#..#..#
+        .#.#..##
         .#.#.#.#
-        .#.#.#.#
-        ..#...#.
+        ..#..#..
         ........
         ........
     )"),
@@ -736,11 +740,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...##...
         ..#..#..
         .#....#.
+        ...#..#.
         .###..#.
-        .#.#..#.
         .###..#.
         .#....#.
-        .#....#.
+        .##...#.
         ..####..
         ........
         ........
@@ -751,9 +755,9 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .......#
         .......#
         ...##.#.
-        ..#..#..
-        .#....#.
-        .###..#.
+        .##.##..
+        ......#.
+        ..###.#.
         .#.#..#.
         .###..#.
         .#....#.
@@ -774,7 +778,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ..##..#.
         .#..#.#.
-        .#.#.#..
+        .###.#..
         ..###...
         ........
         ........
@@ -801,11 +805,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .##..........
         #..#.........
         #..#.........
-        .##..........
+        ###..........
         .............
         .............
         ........####.
-        .......#....#
+        .......#...##
         ............#
         ............#
         ............#
@@ -826,8 +830,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .#......
         .#......
         .#......
-        .##.....
-        .#.#....
+        .##..#..
+        .#.##...
         .###....
         ........
         ........
@@ -837,14 +841,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .#..#...
+        .##.....
         .#..#...
         .#..#...
         .#..#...
         .#..#...
         .#..#...
         .##.##..
-        .#.##.#.
+        .#..#.#.
         .######.
         ........
         ........
@@ -862,17 +866,17 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ....#...
         ....###.
         ....#.#.
-        .....##.
+        .....#..
         ........
         ........
     )"),
     // ใ
     own(211, R"(
         ..###...
-        .#...#..
+        .##..#..
         .#.#.#..
         .##..#..
-        ....#...
+        ...##...
         ....#...
         ....#...
         ....#...
@@ -886,9 +890,9 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     // ไ
     own(212, R"(
         .#..##..
-        .#.#..#.
-        ..#...#.
-        .....#..
+        .#.#.#..
+        .##...#.
+        ....##..
         ....#...
         ....#...
         ....#...
@@ -905,14 +909,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .##.##..
+        .#####..
         .###..#.
         .##...#.
         ......#.
         ......#.
         ......#.
         ......#.
-        ......#.
+        .....##.
         .....#..
         ........
         ........
@@ -947,20 +951,20 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         13),
     // ุ
     own(215, R"(
+        .....#..
         .....##.
-        .....##.
-        ......#.
-        ......#.
+        ......##
+        ......##
         .......#
     )",
         13),
     // ู
     own(216, R"(
-        ...##...
+        ..####..
         ...##..#
-        ....#..#
-        ....#..#
-        .....##.
+        ....#.##
+        ....####
+        .....#..
     )",
         13),
     // ิ
@@ -989,52 +993,52 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         -4),
     // ื
     own(220, R"(
-        .....#.#
-        ...###.#
-        ..#..###
-        .######.
+        ......#.
+        ...#####
+        .##..###
+        .#######
     )",
         -4),
     // ั
     own(221, R"(
         ........
         .......#
-        ....##.#
-        ....#.#.
+        ....#..#
+        ....###.
     )",
         -4),
     // ํ
     own(222, R"(
         ....##..
-        ...#..#.
-        ...#..#.
+        ...#.##.
+        ....#.#.
         ....##..
     )",
         -3),
     // ็
     own(223, R"(
         .......#
-        ......#.
-        ...####.
-        ..#....#
+        ......##
+        ...###.#
+        ..#...##
         ..#.##.#
-        ...##.##
+        ...##..#
     )",
         -6),
     // ่
     own(224, R"(
         .......#
         .......#
-        ......#.
-        ......#.
+        ......##
+        ......##
     )",
         -4),
     // ๊
     own(226, R"(
-        ....#..#
-        ....#..#
+        .......#
+        .......#
+        ...##.##
         ..##.##.
-        ..##....
     )",
         -4),
     // ๋
@@ -1042,7 +1046,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ......#..
         .....###.
         ....#####
-        .....###.
+        ....#####
         ......#..
     )",
         -4),
@@ -1050,8 +1054,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     own(228, R"(
         ........
         ....##.#
-        ...#..#.
-        ...##...
+        ...##.#.
+        ...#....
     )",
         -4),
     own(225, kMaiTho, -4),  // ้
