@@ -378,14 +378,15 @@ class Tuner:
             self.scored[truth, read] = (errors, collections.Counter(t), right)
         return self.scored[truth, read]
 
-    @staticmethod
-    def cost(stats):
+    short_weight = 1.0
+
+    def cost(self, stats):
         seen, right = collections.Counter(), collections.Counter()
         for _, s, r in stats:
             seen.update(s)
             right.update(r)
         short = sum(max(0.0, TARGET[ch] * seen[ch] - right[ch]) for ch in TARGET if seen[ch])
-        return sum(e for e, _, _ in stats) + short
+        return sum(e for e, _, _ in stats) + self.short_weight * short
 
     def round(self, code, far=False):
         """Keeps the best change of the glyph if it helps; returns what it did."""
@@ -441,6 +442,8 @@ def main():
     parser.add_argument("--specimen", default=os.path.join(ROOT, "build", "bilex-specimen"))
     parser.add_argument("--glyphs", default=L.CONSONANTS + L.VOWELS + L.MARKS.replace("ฺ", ""))
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--short-weight", type=float, default=1.0,
+                        help="weight of the reads the letters lack to reach their targets")
     parser.add_argument("--far", action="store_true",
                         help="let a pixel move anywhere beside the ink (slower)")
     args = parser.parse_args()
@@ -451,6 +454,7 @@ def main():
     glyphs = read_font(source)
     check_drawing(glyphs, lines[:40], args.specimen)
     tuner = Tuner(glyphs, lines)
+    tuner.short_weight = args.short_weight
     print(f"{len(lines)} tuning lines, cost {tuner.cost(tuner.stats):.1f}", flush=True)
     for n in range(args.rounds):
         changed_any = False
