@@ -11,15 +11,16 @@ where the glyph has none. Every change is drawn into a tuning list of real Thai 
 syllables (made from tesseract's dictionary, without a word of the benchmark's own thai.txt, so
 that the benchmark stays a fair check) and read by tesseract; the best change is kept when it
 lowers the count of characters read wrong, plus, for each letter, the reads it lacks to reach its
-target share (90% for a consonant, 75% for a vowel or mark). Rounds go on until none helps.
+target share (90% for a consonant, 75% for a vowel or mark; --short-weight counts these more).
+Rounds go on until none helps.
 
 The lines are drawn here, not by bilex-specimen, for speed: the glyph pictures are read from the
 header and placed by the program's own rules (a mark over the cell before it, a tone mark raised
 over an upper vowel, or over the cell before ำ), and a start-up check compares the result with
 bilex-specimen pixel for pixel. Look at every glyph it changed before keeping it.
 
-  bench/legibility/tune_glyphs.py [--glyphs ฬฒ่] [--rounds 3] [--far] [--font text/font_thai.h]
-                                  [--specimen build/bilex-specimen]
+  bench/legibility/tune_glyphs.py [--glyphs ฬฒ่] [--rounds 3] [--far] [--short-weight 1]
+                                  [--font text/font_thai.h] [--specimen build/bilex-specimen]
 """
 import argparse
 import collections
@@ -46,7 +47,6 @@ CODE.update({"ะ": 204, "า": 206, "ำ": 207, "เ": 208, "แ": 209, "โ": 
              "ๆ": 213, "ฯ": 214, "ฺ": 205, "ุ": 215, "ู": 216, "ิ": 217, "ี": 218, "ึ": 219,
              "ื": 220, "ั": 221, "ํ": 222, "็": 223, "่": 224, "้": 225, "๊": 226, "๋": 227,
              "์": 228})
-LETTER = {c: ch for ch, c in CODE.items()}
 TONE_OR_THANTHAKHAT = {224, 225, 226, 227, 228}
 MARK_CODES = {92, 205, 235} | set(range(215, 229))
 SHIFTED_MARKS = {205, 222, 224, 225, 226, 227, 228, 235}
