@@ -35,6 +35,21 @@ struct DiskChecks : InScratchDir {
   }
 };
 
+// The write test run by a child that is not root, answered with A: 0 when it found the folder
+// not writable and showed its box with the beep, 77 when the child could not become nobody.
+int abort_write_test_as_nobody(FilePair& pair) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+    start_headless_screen(false, "\"a\"");
+    const bool writable = disk_writable(pair);
+    _exit(!writable && !headless_keys_left() && !headless_tone_log().empty() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WEXITSTATUS(status);
+}
+
 // A read-only file system, or a folder the user may not write to (injected: the tests run as
 // root): the write-protected box with its beep, shown while it waits and gone again after; R
 // retries and finds the disk writable, A gives up with nothing changed.
@@ -78,18 +93,10 @@ TEST_F(DiskChecks, FolderThatMayNotBeWrittenIsMetAtTheTest) {
       dir.path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                     std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                     std::filesystem::perms::others_exec);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
-    start_headless_screen(false, "\"a\"");
-    const bool writable = disk_writable(pair);
-    _exit(!writable && !headless_keys_left() && !headless_tone_log().empty() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+  const int status = abort_write_test_as_nobody(pair);
   std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all);
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as another user";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (status == 77) GTEST_SKIP() << "cannot run as another user";
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 3u);
 }
 
@@ -119,19 +126,11 @@ TEST_F(DiskChecks, FoldersWhereTheCommandWritesAreTested) {
                                  fs::perms::group_exec | fs::perms::others_read |
                                  fs::perms::others_exec);
     fs::permissions(dir.path, fs::perms::all | (linked ? fs::perms::none : fs::perms::sticky_bit));
-    const pid_t child = fork();
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
-      start_headless_screen(false, "\"a\"");
-      const bool writable = disk_writable(pair);
-      _exit(!writable && !headless_keys_left() && !headless_tone_log().empty() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    const int status = abort_write_test_as_nobody(pair);
     if (linked) fs::permissions(store, fs::perms::owner_all);
     fs::permissions(dir.path, fs::perms::owner_all);
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as another user";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (status == 77) GTEST_SKIP() << "cannot run as another user";
+    EXPECT_EQ(status, 0);
     // As root (the files' folder's owner may): the test passes.
     start_headless_screen(false, "");
     EXPECT_TRUE(disk_writable(pair));
