@@ -98,13 +98,18 @@ void start_up() {
   bind_pair(current_pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
   // A failing creation ends the program with the run-time error report: there is no dictionary
   // to work on.
+  // Mended and made alone. A pair that another program holds is its to finish; the first
+  // command that holds it alone finds it in step, or mends it then.
   std::string failed_name;
-  if (!pair_opens(current_pair)) {
+  PairLock lock;
+  if (lock_pair(lock, current_pair, PairAccess::kWrite) == PairLockAnswer::kLocked &&
+      !pair_opens(current_pair)) {
     if (last_pair_mend.no_room || last_pair_mend.refused_kind != FileKind::kRegular) refuse_pair();
     if (!create_missing_files(current_pair, failed_name))
       run_time_error(runtime_error_for_errno(errno), "create", failed_name);
     refuse_unopenable_files(current_pair);
   }
+  unlock_pair(lock);
 
   clear_text_screen();
   gfx_open();

@@ -697,7 +697,9 @@ int open_lock_file(const std::string& path, LockAnswer& answer) {
   answer = LockAnswer::kFailed;
   constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | kFlags, 0666);
-  if (descriptor < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  // A folder that takes no new file, for its rules or for want of room.
+  if (descriptor < 0 &&
+      (errno == EACCES || errno == EROFS || errno == EPERM || errno == ENOSPC || errno == EDQUOT)) {
     const int saved = errno;
     descriptor = ::open(path.c_str(), O_RDONLY | kFlags);
     if (descriptor < 0 && errno == ENOENT) {

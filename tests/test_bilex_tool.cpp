@@ -358,7 +358,9 @@ TEST_F(BilexTool, ImportThroughLinksToAnotherDiskKeepsTheLinks) {
   for (const auto& item : std::filesystem::directory_iterator(place))
     left.push_back(item.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+  // No temporary file is left; the lock files stand beside the files the links lead to.
+  EXPECT_EQ(left, (std::vector<std::string>{".ENGLISH1.DIC.lock", ".ENGLISH1.IDX.lock",
+                                            "ENGLISH1.DIC", "ENGLISH1.IDX"}));
   std::filesystem::remove_all(place);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "dict/append.h"
 #include "dict/dict_files.h"
 #include "dict/lookup.h"
+#include "dict/pair_lock.h"
 #include "dict/read_only.h"
 #include "text/utf8.h"
 #include "tools/tsv_import.h"
@@ -23,8 +25,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: bilex-tool export [--tabfile] NAME [FILE]\n"
-    "       bilex-tool import [--cut] NAME FILE|-\n"
+    "usage: bilex-tool export [--tabfile] [--wait SECONDS] NAME [FILE]\n"
+    "       bilex-tool import [--cut] [--wait SECONDS] NAME FILE|-\n"
     "       bilex-tool lookup NAME WORD\n"
     "NAME is a dictionary's path without extension (ENGLISH1, dicts/ENGLISH1): the pair of\n"
     "files NAME.DIC and NAME.IDX. Texts are UTF-8.\n"
@@ -37,6 +39,8 @@ constexpr const char* kUsage =
     "           pair when it does not exist.\n"
     "  lookup   prints every entry whose headword contains WORD (letters in either case):\n"
     "           number TAB headword TAB short text TAB long text; status 1 when none does\n"
+    "A dictionary that another bilex is changing is waited for, up to --wait SECONDS (10 by\n"
+    "default; lookup waits 10); then the command fails, saying the dictionary is in use.\n"
     "Status: 0 done, 1 failed (or nothing matched), 2 a wrong command line.\n";
 
 int usage_error(const std::string& message) {
@@ -90,6 +94,51 @@ std::string parse_arguments(const std::vector<std::string>& arguments, const cha
   return "";
 }
 
+// --- the pair's lock ---
+
+constexpr int kDefaultWaitSeconds = 10;
+
+// Takes "--wait SECONDS" (or "--wait=SECONDS") out of a command's arguments. Returns "" or what
+// is wrong.
+std::string take_wait_option(std::vector<std::string>& arguments, int& seconds) {
+  seconds = kDefaultWaitSeconds;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--") break;
+    std::string value;
+    if (arguments[i] == "--wait") {
+      if (i + 1 == arguments.size()) return "--wait needs a number of seconds";
+      value = arguments[i + 1];
+      arguments.erase(arguments.begin() + static_cast<long>(i),
+                      arguments.begin() + static_cast<long>(i) + 2);
+    } else if (arguments[i].rfind("--wait=", 0) == 0) {
+      value = arguments[i].substr(7);
+      arguments.erase(arguments.begin() + static_cast<long>(i));
+    } else {
+      continue;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || n < 0 || n > 86400)
+      return "--wait takes a number of seconds from 0 to 86400, not " + value;
+    seconds = static_cast<int>(n);
+    --i;
+  }
+  return "";
+}
+
+// Locks the pair for the whole command, waiting for another bilex up to `seconds`. Returns ""
+// or the message to fail with.
+std::string lock_for_command(PairLock& lock, const PairNames& names, PairAccess access,
+                             int seconds) {
+  const PairLockAnswer answer =
+      lock_pair_waiting(lock, names.data, names.index, access, seconds * 1000);
+  if (answer == PairLockAnswer::kLocked) return "";
+  if (answer == PairLockAnswer::kInUse)
+    return names.name + " is in use by another bilex (waited " + std::to_string(seconds) +
+           (seconds == 1 ? " second)" : " seconds)");
+  return host_error("lock", lock_file_of(names.data), errno);
+}
+
 // --- export ---
 
 // Whether `path` names the file open as `descriptor` (through any spelling or link of its name).
@@ -125,13 +174,18 @@ bool has_code_without_character(const ScriptText& text) {
   return false;
 }
 
-int run_export(const std::vector<std::string>& arguments) {
+int run_export(std::vector<std::string> arguments) {
   bool tabfile = false;
+  int wait_seconds = 0;
   std::vector<std::string> operands;
-  const std::string wrong = parse_arguments(arguments, "--tabfile", tabfile, operands);
+  std::string wrong = take_wait_option(arguments, wait_seconds);
+  if (wrong.empty()) wrong = parse_arguments(arguments, "--tabfile", tabfile, operands);
   if (!wrong.empty()) return usage_error("export: " + wrong);
   if (operands.empty() || operands.size() > 2) return usage_error("export: NAME [FILE] expected");
   const PairNames names = pair_names(operands[0]);
+  PairLock lock;
+  const std::string in_use = lock_for_command(lock, names, PairAccess::kRead, wait_seconds);
+  if (!in_use.empty()) return failed(in_use);
   RecordFile data{.name = names.data};
   if (!open_for_reading(data, kDictRecordSize)) {
     if (errno == ENOENT) return failed("no dictionary " + names.name + " (" + names.data + ")");
@@ -190,10 +244,12 @@ bool read_all(FILE* in, std::string& bytes) {
   return !std::ferror(in);
 }
 
-int run_import(const std::vector<std::string>& arguments) {
+int run_import(std::vector<std::string> arguments) {
   bool cut = false;
+  int wait_seconds = 0;
   std::vector<std::string> operands;
-  const std::string wrong = parse_arguments(arguments, "--cut", cut, operands);
+  std::string wrong = take_wait_option(arguments, wait_seconds);
+  if (wrong.empty()) wrong = parse_arguments(arguments, "--cut", cut, operands);
   if (!wrong.empty()) return usage_error("import: " + wrong);
   if (operands.size() != 2) return usage_error("import: NAME FILE|- expected");
   const PairNames names = pair_names(operands[0]);
@@ -217,6 +273,9 @@ int run_import(const std::vector<std::string>& arguments) {
     return failed(std::to_string(refused) + (refused == 1 ? " line" : " lines") +
                   " refused; nothing was written to " + names.name);
 
+  PairLock lock;
+  const std::string in_use = lock_for_command(lock, names, PairAccess::kWrite, wait_seconds);
+  if (!in_use.empty()) return failed(in_use + "; nothing was written");
   AppendFailure failure;
   if (append_entries(names.data, names.index, entries, failure)) return kExitDone;
   if (failure.entries_added)
@@ -248,6 +307,9 @@ int run_lookup(const std::vector<std::string>& arguments) {
 
   RecordFile index{.name = names.index};
   RecordFile data{.name = names.data};
+  PairLock lock;
+  const std::string in_use = lock_for_command(lock, names, PairAccess::kRead, kDefaultWaitSeconds);
+  if (!in_use.empty()) return failed(in_use);
   if (!open_for_reading(data, kDictRecordSize)) {
     if (errno == ENOENT) return failed("no dictionary " + names.name + " (" + names.data + ")");
     return failed(host_error("open", names.data, errno));
