@@ -35,7 +35,6 @@ Outcome start_program(const ScratchDir& dir, const std::string& keys = kStartAnd
   return outcome;
 }
 
-// Names in the folder other than the program's own and the test's.
 // The names a run leaves, but for the program's own files and the lock files (empty, and kept so
 // that every program locks the same one).
 std::vector<std::string> names_in(const ScratchDir& dir) {
