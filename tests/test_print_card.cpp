@@ -232,7 +232,7 @@ TEST(PrintCard, ATextWiderThanTheCardIsCutAtItsFrame) {
   EXPECT_GE(mark_dots, 6);
 }
 
-TEST(PrintCard, LookUpPrintsTheShownEntryOnEitherScreen) {
+TEST(PrintCard, ShownEntryPrintsFromEitherScreen) {
   const std::vector<TestEntry> entries = {{"APPLE", "แอปเปิล", "ผลไม้"}, kElephant, {"ELK", "", ""}};
   for (const bool mono : {false, true}) {
     SCOPED_TRACE(mono ? "monochrome" : "colour");

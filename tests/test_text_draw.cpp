@@ -160,7 +160,7 @@ TEST_F(TextDraw, TextCutToItsRowKeepsWholeCellsAndMarksTheCut) {
   EXPECT_GE(mark_pixels, 6);
 }
 
-TEST(TextCentre, CountsOnlyCountedCodesOfTheFirst160) {
+TEST(TextDrawCentre, CountsOnlyCountedCodesOfTheFirst160) {
   struct Case {
     int counted;
     int16_t expected;
@@ -246,7 +246,7 @@ TEST_F(TextDraw, DispatcherLeavesPenAloneForBasesAndCodesWithoutGlyph) {
   }
 }
 
-TEST(MarkShift, ShiftAndUnshiftAreInverse) {
+TEST(TextDrawMarkShift, ShiftAndUnshiftAreInverse) {
   struct Case {
     int previous;
     MarkShift state;
