@@ -143,7 +143,7 @@ TEST(Browse, WaysToTheEndBox) {
 
 // A long text written by another program, wider than its row: browse and look-up both show it
 // up to the row's last whole cell but one, the cut mark in that cell, and nothing past the row.
-TEST(Browse, ATextWiderThanItsRowIsCutWithTheMarkOnBrowseAndLookUp) {
+TEST(Browse, ATextWiderThanItsRowIsCutWithTheMarkWhenBrowsedOrFound) {
   const std::string wide = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
   ScratchDir dir;
   write_dictionary(dir, {{"WIDE", "กว้าง", wide}, {"WIDE", "กว้าง", wide.substr(0, 33)}});
