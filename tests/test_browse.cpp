@@ -195,6 +195,10 @@ TEST(Browse, CountBoxOfALargeDictionaryAndOnTheMonochromeScreen) {
                              "--mono"),
               0);
     EXPECT_TRUE(shot_matches_golden(dir.file("count.png"), "browse_count_mono"));
+    // The count box has its frame lines, white, as every other box of the monochrome screen.
+    const std::vector<uint8_t> count = shot(dir, "count");
+    EXPECT_EQ(count_raw_pixels(count, 720, 10, 13, 10, 100, 15), 88);
+    EXPECT_EQ(count_raw_pixels(count, 720, 10, 100, 230, 100, 15), 221);
     EXPECT_TRUE(shot_matches_golden(dir.file("entry.png"), "browse_entry_mono"));
     EXPECT_TRUE(shot_matches_golden(dir.file("end.png"), "browse_end_mono"));
   }
