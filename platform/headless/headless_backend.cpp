@@ -195,8 +195,9 @@ uint64_t front_due_us() {
   return saturating_add(saturating_add(state.last_read_us, kKeyIntervalUs), wait_us);
 }
 
+// Keys of a group beyond what the buffer holds are lost, as they are at the keyboard.
 void deliver_front() {
-  for (const PcKey& key : state.arrivals.front().keys) state.buffer.keys.push_back(key);
+  for (const PcKey& key : state.arrivals.front().keys) key_queue_add(state.buffer, key);
   state.arrivals.pop_front();
   state.idle_polling = false;
 }
