@@ -202,7 +202,7 @@ TEST(PrintCard, AnyColourButZeroIsADot) {
   }
 }
 
-TEST(PrintCard, LookUpPrintsTheShownEntryOnEitherScreen) {
+TEST(PrintCard, ShownEntryPrintsFromEitherScreen) {
   const std::vector<TestEntry> entries = {{"APPLE", "แอปเปิล", "ผลไม้"}, kElephant, {"ELK", "", ""}};
   for (const bool mono : {false, true}) {
     SCOPED_TRACE(mono ? "monochrome" : "colour");

@@ -10,7 +10,7 @@
 #include "platform/sdl/present_area.h"
 #include "platform/sdl/speaker_wave.h"
 
-TEST(PictureFit, KeepsFourByThreeCentredBetweenBars) {
+TEST(SdlOutputPictureFit, KeepsFourByThreeCentredBetweenBars) {
   struct Case {
     int window_width, window_height, page_width, page_height;
     int x, y, width, height, scale_x, scale_y;
@@ -34,7 +34,7 @@ TEST(PictureFit, KeepsFourByThreeCentredBetweenBars) {
   }
 }
 
-TEST(PictureFit, WholeFactorsSampleEveryPixelUnblended) {
+TEST(SdlOutputPictureFit, WholeFactorsSampleEveryPixelUnblended) {
   std::vector<SampleTap> taps(1280);
   build_sample_taps(1280, 640, 2, taps.data());
   for (int i = 0; i < 1280; ++i) {
@@ -43,7 +43,7 @@ TEST(PictureFit, WholeFactorsSampleEveryPixelUnblended) {
   }
 }
 
-TEST(PictureFit, ReductionBlendsOnlyAtPixelBoundaries) {
+TEST(SdlOutputPictureFit, ReductionBlendsOnlyAtPixelBoundaries) {
   // 350 rows enlarged 3 times and reduced to 720: every source row shows as a solid block, and
   // at most one output row between two blocks mixes them.
   std::vector<SampleTap> taps(720);
@@ -67,7 +67,7 @@ TEST(PictureFit, ReductionBlendsOnlyAtPixelBoundaries) {
   EXPECT_EQ(taps[719].a, 349);
 }
 
-TEST(PresentArea, ChangedBandsBoxEveryChangedPixel) {
+TEST(SdlOutputPresentArea, ChangedBandsBoxEveryChangedPixel) {
   // Rows closer than two unchanged rows join one band.
   constexpr int kWidth = 8, kHeight = 12, kJoinGap = 2;
   struct Change {
@@ -120,7 +120,7 @@ std::vector<uint32_t> draw_whole(const PictureSampling& sampling, const std::vec
 }
 }  // namespace
 
-TEST(PresentArea, RedrawingTheChangedAreasGivesTheWholeRedraw) {
+TEST(SdlOutputPresentArea, RedrawingTheChangedAreasGivesTheWholeRedraw) {
   // A small page in windows that enlarge, reduce and put bars around it: after a change, drawing
   // only the window pixels of the changed area must leave the window as a full redraw would,
   // including the pixels that blend a changed page pixel with its unchanged neighbour.
@@ -182,7 +182,7 @@ TEST(PresentArea, RedrawingTheChangedAreasGivesTheWholeRedraw) {
   }
 }
 
-TEST(PresentArea, PixelsTakeTheWindowsByteOrderAndStayInThePicture) {
+TEST(SdlOutputPresentArea, PixelsTakeTheWindowsByteOrderAndStayInThePicture) {
   // Three page columns in a window four pixels wide: the second window column blends the first
   // two page pixels; the others show one page pixel each. The bars beside a tall window's
   // picture are left to the caller, untouched.
@@ -246,7 +246,7 @@ int sign_changes(const std::vector<int16_t>& samples) {
 }
 }  // namespace
 
-TEST(SpeakerWave, SoundsThePitchAskedFor) {
+TEST(SdlOutputSpeakerWave, SoundsThePitchAskedFor) {
   SpeakerWave wave;
   speaker_wave_set(wave, 1000);
   const std::vector<int16_t> second = render(wave, 48000);
@@ -258,7 +258,7 @@ TEST(SpeakerWave, SoundsThePitchAskedFor) {
   EXPECT_NEAR(sign_changes(render(odd, 48000)), 1046, 2);
 }
 
-TEST(SpeakerWave, FadesInAndOutWithoutAStep) {
+TEST(SdlOutputSpeakerWave, FadesInAndOutWithoutAStep) {
   SpeakerWave wave;
   const double peak = wave.volume * 32767.0;
   const double ramp = wave.ramp_samples;
@@ -280,7 +280,7 @@ TEST(SpeakerWave, FadesInAndOutWithoutAStep) {
   for (int16_t sample : render(wave, 100)) EXPECT_EQ(sample, 0);
 }
 
-TEST(SpeakerWave, ChangesPitchAtAnEdgeOfTheWave) {
+TEST(SdlOutputSpeakerWave, ChangesPitchAtAnEdgeOfTheWave) {
   // 1000 Hz at 48 kHz: half periods of 24 samples. Asked for 500 Hz a third of the way through
   // one, the wave finishes that half at the old pitch and then runs halves of 48 samples.
   SpeakerWave wave;

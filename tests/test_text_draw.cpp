@@ -113,7 +113,7 @@ TEST_F(TextDraw, WidthOfTextsWithMarksAndLatinExtras) {
   EXPECT_GT(count_pixels(340, 60, 347, 139, 14), 0);
 }
 
-TEST(TextCentre, CountsOnlyCountedCodesOfTheFirst160) {
+TEST(TextDrawCentre, CountsOnlyCountedCodesOfTheFirst160) {
   struct Case {
     int counted;
     int16_t expected;
@@ -199,7 +199,7 @@ TEST_F(TextDraw, DispatcherLeavesPenAloneForBasesAndCodesWithoutGlyph) {
   }
 }
 
-TEST(MarkShift, ShiftAndUnshiftAreInverse) {
+TEST(TextDrawMarkShift, ShiftAndUnshiftAreInverse) {
   struct Case {
     int previous;
     MarkShift state;
