@@ -156,20 +156,23 @@ struct PresentPlan {
   std::vector<PixelBox> bands;
 };
 
+// Whether the next frame must draw everything.
+inline bool shown_differs(const ShownPicture& shown, const PageToShow& page) {
+  return shown.needs_full_draw || shown.page != page.page || shown.background != page.background ||
+         shown.open != page.open || shown.width != page.width || shown.height != page.height;
+}
+
 // Whether the window is behind the page: the program drew since the last frame (`page_dirty`),
 // or showed another page, colours or mode.
 inline bool present_wanted(const ShownPicture& shown, const PageToShow& page, bool page_dirty) {
-  return page_dirty || shown.needs_full_draw || shown.page != page.page ||
-         shown.background != page.background || shown.open != page.open;
+  return page_dirty || shown_differs(shown, page);
 }
 
 // Plans the next frame and takes the page as what the window shows from then on. The changes
 // are found against the page the window showed before, so the copy comes after the comparison.
 inline PresentPlan plan_present(ShownPicture& shown, const PageToShow& page, int join_gap) {
   PresentPlan plan;
-  plan.full = shown.needs_full_draw || shown.page != page.page ||
-              shown.background != page.background || shown.open != page.open ||
-              shown.width != page.width || shown.height != page.height;
+  plan.full = shown_differs(shown, page);
   if (!plan.full) {
     plan.bands = changed_bands(page.pixels, shown.pixels.data(), page.width, page.height, join_gap);
   }
