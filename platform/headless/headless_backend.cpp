@@ -21,9 +21,6 @@
 #include "platform/png_image.h"
 #include "platform/services.h"
 
-uint8_t last_key_char = 0;
-uint8_t last_key_scan = 0;
-
 namespace {
 
 constexpr uint64_t kPollCostUs = 25;
@@ -173,8 +170,9 @@ uint64_t front_due_us() {
   return saturating_add(saturating_add(state.last_read_us, kKeyIntervalUs), wait_us);
 }
 
+// Keys of a group beyond what the buffer holds are lost, as they are at the keyboard.
 void deliver_front() {
-  for (const PcKey& key : state.arrivals.front().keys) state.buffer.keys.push_back(key);
+  for (const PcKey& key : state.arrivals.front().keys) key_queue_add(state.buffer, key);
   state.arrivals.pop_front();
   state.idle_polling = false;
 }
@@ -243,8 +241,6 @@ void headless_configure(const HeadlessConfig& config) {
   state.start = chrono::sys_days{chrono::year{config.year} / config.month / config.day} +
                 chrono::hours{config.hour} + chrono::minutes{config.minute} +
                 chrono::seconds{config.second};
-  last_key_char = 0;
-  last_key_scan = 0;
   free_disk_space_override = config.free_bytes;
   mono_adapter_present = config.mono;
 }
@@ -319,12 +315,11 @@ bool key_waiting() {
   return false;
 }
 
-void next_key_with_scan() {
+PcKey next_key_with_scan() {
   wait_for_key();
   const PcKey key = key_queue_next_key(state.buffer);
-  last_key_char = key.character;
-  last_key_scan = key.scan;
   key_was_read();
+  return key;
 }
 
 // --- speaker and delays ---
