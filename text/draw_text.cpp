@@ -22,6 +22,14 @@ void draw_text(int16_t x, int16_t y, ScriptText text) {
   gfx_set_colour(colour);
 }
 
+int drawn_cells(const ScriptText& text) {
+  const int count = text.length < kScriptTextCapacity ? text.length : kScriptTextCapacity;
+  int cells = 0;
+  for (int i = 0; i < count; ++i)
+    if (!in_skipped_codes(text.codes[i]) && !in_zero_width_codes(text.codes[i])) ++cells;
+  return cells;
+}
+
 int16_t centre_x(const ScriptText& text) {
   const int count = text.length < kScriptTextCapacity ? text.length : kScriptTextCapacity;
   int counted = 0;
