@@ -56,19 +56,14 @@ constexpr FieldRule kFields[3] = {
     {"long text", kLongTextCapacity, kLongTextCells},
 };
 
-// The longest beginning of the text that ends after a whole character (a code with the marks
-// that follow it) and fits both limits.
+// The text cut to its row's cells as the row draws it (the marks over the last cell stay), then
+// to the field's capacity before the letter whose marks would not all fit.
 ScriptText cut_to_fit(const ScriptText& text, int capacity, int cells) {
-  ScriptText cut;
-  int start = 0;
-  while (start < text.length) {
-    int end = start + 1;
-    while (end < text.length && in_zero_width_codes(text.codes[end])) ++end;
-    ScriptText longer = cut;
-    for (int i = start; i < end; ++i) append_code(longer, text.codes[i]);
-    if (longer.length > capacity || drawn_cells(longer) > cells) break;
-    cut = longer;
-    start = end;
+  ScriptText cut = cut_to_cells(text, cells);
+  if (cut.length > capacity) {
+    int end = capacity;  // the first code left out
+    while (end > 0 && in_zero_width_codes(cut.codes[end])) --end;
+    cut.length = static_cast<uint8_t>(end);
   }
   return cut;
 }
