@@ -1,7 +1,10 @@
 // bilex-tool run as a process on pairs in a scratch folder: export and import, their refusals,
 // the all-or-nothing append under failing and crashing writes, and lookup.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -465,3 +468,70 @@ TEST_F(BilexTool, CrashAtAnyPointLosesNothing) {
 }
 
 }  // namespace
+
+// The import reads as it goes: whatever its input, the tool's peak memory stays far below what
+// holding the input would take. The input comes through a pipe as it is generated.
+struct ImportedStream {
+  int status = -1;
+  long peak_kilobytes = 0;
+};
+
+// Runs `bilex-tool import BIG FILE` in `dir`, writing `lines` copies of `line` into its standard
+// input when FILE is "-".
+ImportedStream import_stream(const ScratchDir& dir, const char* file, const std::string& line,
+                             long lines) {
+  int to_tool[2];
+  if (pipe(to_tool) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(to_tool[0], 0);
+    close(to_tool[0]);
+    close(to_tool[1]);
+    // Under AddressSanitizer freed memory is held back (256 MB by default) to catch its use:
+    // that is the sanitizer's memory, not the import's.
+    const char* asan = getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=1";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    if (chdir(dir.path.c_str()) == 0 && freopen("/dev/null", "w", stderr) != nullptr)
+      execl(BILEX_TOOL, "bilex-tool", "import", "BIG", file, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_tool[0]);
+  // The tool may stop reading early: a write to it then fails instead of killing the test.
+  signal(SIGPIPE, SIG_IGN);
+  std::string block;
+  for (long written = 0; written < lines;) {
+    block.clear();
+    for (; written < lines && block.size() < (1 << 20); ++written) block += line;
+    if (write(to_tool[1], block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+  }
+  close(to_tool[1]);
+  int status = 0;
+  rusage usage = {};
+  ImportedStream result;
+  if (wait4(child, &status, 0, &usage) == child && WIFEXITED(status))
+    result.status = WEXITSTATUS(status);
+  result.peak_kilobytes = usage.ru_maxrss;
+  signal(SIGPIPE, SIG_DFL);
+  return result;
+}
+
+TEST_F(BilexTool, ImportMemoryStaysFlatWhateverTheInput) {
+  constexpr long kLimitKilobytes = 64 * 1024;
+  // A million lines: taken, every one.
+  const ImportedStream many = import_stream(dir, "-", "word\tคำ\tความหมายของคำ\n", 1000000);
+  EXPECT_EQ(many.status, 0);
+  EXPECT_LT(many.peak_kilobytes, kLimitKilobytes);
+  EXPECT_EQ(std::filesystem::file_size(dir.file("BIG.DIC")), 1000000u * 93);
+  EXPECT_EQ(std::filesystem::file_size(dir.file("BIG.IDX")), 1000000u * 21);
+  std::filesystem::remove(dir.file("BIG.DIC"));
+  std::filesystem::remove(dir.file("BIG.IDX"));
+  // A line of a gigabyte, and an input without end: refused as soon as the line is too long.
+  const ImportedStream long_line = import_stream(dir, "-", std::string(1 << 20, 'a'), 1024);
+  const ImportedStream endless = import_stream(dir, "/dev/zero", "", 0);
+  for (const ImportedStream& refused : {long_line, endless}) {
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_LT(refused.peak_kilobytes, kLimitKilobytes);
+  }
+  EXPECT_EQ(folder_names(dir), std::vector<std::string>{});
+}
