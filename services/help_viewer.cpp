@@ -166,10 +166,10 @@ void draw_page_screen(const HelpPage& record, int32_t page, uint8_t page_colour)
 // and 3 page too, whatever Num Lock says.
 HelpState next_request() {
   for (;;) {
-    next_key_with_scan();
-    if (last_key_char == kEnter) return kNextPage;
-    if (last_key_char == kEsc) return kLeave;
-    switch (last_key_scan) {
+    const PcKey key = next_key_with_scan();
+    if (key.character == kEnter) return kNextPage;
+    if (key.character == kEsc) return kLeave;
+    switch (key.scan) {
       case kScanHome:
         return kFirstPage;
       case kScanEnd:

@@ -203,16 +203,16 @@ TEST(ReplayRunnerKeyTiming, PollLoopEndsOneHundredMillisecondsAfterThePreviousKe
 
 TEST(ReplayRunnerKeyTiming, NextKeyWithScanGivesBothBytes) {
   replay("Alt-X Enter F1");
-  next_key_with_scan();
-  EXPECT_EQ(last_key_char, 0);
-  EXPECT_EQ(last_key_scan, 45);
-  next_key_with_scan();
-  EXPECT_EQ(last_key_char, 13);
-  EXPECT_EQ(last_key_scan, 28);
+  PcKey key = next_key_with_scan();
+  EXPECT_EQ(key.character, 0);
+  EXPECT_EQ(key.scan, 45);
+  key = next_key_with_scan();
+  EXPECT_EQ(key.character, 13);
+  EXPECT_EQ(key.scan, 28);
   EXPECT_EQ(next_key(), 0);  // a half-read extended key is finished by next_key_with_scan
-  next_key_with_scan();
-  EXPECT_EQ(last_key_char, 0);
-  EXPECT_EQ(last_key_scan, 59);
+  key = next_key_with_scan();
+  EXPECT_EQ(key.character, 0);
+  EXPECT_EQ(key.scan, 59);
 }
 
 TEST(ReplayRunnerKeyTimingDeathTest, UsedUpScriptEndsWith124AndWritesTheScreen) {

@@ -1,6 +1,5 @@
 // bilex-tool: the dictionary pairs from a shell. Exports a pair as UTF-8 text, imports UTF-8 TSV
 // lines as entries (all or nothing), and looks words up by the program's own match rule.
-#include <getopt.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "dict/lookup.h"
 #include "dict/read_only.h"
 #include "text/utf8.h"
+#include "tools/command_line.h"
 #include "tools/import_core.h"
 #include "tools/tsv_import.h"
 
@@ -83,6 +83,9 @@ PairNames pair_names(std::string name) {
 // A command's arguments (argv[0] the command) as getopt_long reads them against the command's
 // options: the options given, in order, with their arguments, and the operands left. --help and
 // -h answer with the usage in every command.
+// The commands' long options, which have no letters.
+enum CommandOption { kTabfile = kFirstLongOnly + 1, kCut };
+
 struct GivenOption {
   int code;  // the option's `val`
   std::string argument;
@@ -106,7 +109,7 @@ CommandLine read_command_line(int argc, char** argv, std::vector<option> options
     } else if (c == '?' || c == ':') {
       if (line.wrong.empty())
         line.wrong = std::string(c == ':' ? "option needs an argument: " : "unknown option ") +
-                     argv[optind - 1];
+                     option_at_fault(argv);
     } else {
       line.given.push_back({c, optarg != nullptr ? optarg : ""});
     }
@@ -158,10 +161,10 @@ bool has_code_without_character(const ScriptText& text) {
 
 int run_export(int argc, char** argv) {
   const CommandLine command_line =
-      read_command_line(argc, argv, {{"tabfile", no_argument, nullptr, 't'}});
+      read_command_line(argc, argv, {{"tabfile", no_argument, nullptr, kTabfile}});
   if (!command_line.wrong.empty()) return usage_error("export: " + command_line.wrong);
   if (command_line.help) return show_usage();
-  const bool tabfile = given(command_line, 't');
+  const bool tabfile = given(command_line, kTabfile);
   const std::vector<std::string>& operands = command_line.operands;
   if (operands.empty() || operands.size() > 2) return usage_error("export: NAME [FILE] expected");
   const PairNames names = pair_names(operands[0]);
@@ -218,7 +221,7 @@ int run_export(int argc, char** argv) {
 
 int run_import(int argc, char** argv) {
   const CommandLine command_line =
-      read_command_line(argc, argv, {{"cut", no_argument, nullptr, 'c'}});
+      read_command_line(argc, argv, {{"cut", no_argument, nullptr, kCut}});
   if (!command_line.wrong.empty()) return usage_error("import: " + command_line.wrong);
   if (command_line.help) return show_usage();
   const std::vector<std::string>& operands = command_line.operands;
@@ -233,7 +236,7 @@ int run_import(int argc, char** argv) {
   run.pair_name = names.name;
   run.data_name = names.data;
   run.index_name = names.index;
-  run.options.cut = given(command_line, 'c');
+  run.options.cut = given(command_line, kCut);
   int status = import_start(run);
   if (status == 0) {
     const bool read = read_tsv(in, source, run);
@@ -300,18 +303,15 @@ int run_lookup(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const option options[] = {{"help", no_argument, nullptr, 'h'},
-                            {"version", no_argument, nullptr, 'V'},
-                            {nullptr, 0, nullptr, 0}};
+  enum Option { kVersion = kFirstLongOnly };
+  static constexpr option kOptions[] = {
+      {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, kVersion}, {}};
   opterr = 0;
   // The options before the command; the command's own follow it.
-  for (int c; (c = getopt_long(argc, argv, "+h", options, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, "+:h", kOptions, nullptr)) != -1;) {
     if (c == 'h') return show_usage();
-    if (c == 'V') {
-      std::fputs("bilex-tool " BILEX_VERSION "\n", stdout);
-      return kExitDone;
-    }
-    return usage_error("unknown option " + std::string(argv[optind - 1]));
+    if (c == kVersion) return print_version("bilex-tool");
+    return usage_error("unknown option " + option_at_fault(argv));
   }
   if (optind >= argc) return usage_error("a command is expected: export, import or lookup");
   const std::string command = argv[optind];

@@ -21,9 +21,6 @@
 #include "platform/png_image.h"
 #include "platform/services.h"
 
-uint8_t last_key_char = 0;
-uint8_t last_key_scan = 0;
-
 namespace {
 
 constexpr uint64_t kPollCostUs = 25;
@@ -244,8 +241,6 @@ void headless_configure(const HeadlessConfig& config) {
   state.start = chrono::sys_days{chrono::year{config.year} / config.month / config.day} +
                 chrono::hours{config.hour} + chrono::minutes{config.minute} +
                 chrono::seconds{config.second};
-  last_key_char = 0;
-  last_key_scan = 0;
   free_disk_space_override = config.free_bytes;
   mono_adapter_present = config.mono;
 }
@@ -295,6 +290,10 @@ bool headless_keys_left() {
   return false;
 }
 
+bool headless_press_key(PcKey key) {
+  return key_queue_add(state.buffer, key);
+}
+
 // --- keyboard ---
 
 uint8_t next_key() {
@@ -320,12 +319,11 @@ bool key_waiting() {
   return false;
 }
 
-void next_key_with_scan() {
+PcKey next_key_with_scan() {
   wait_for_key();
   const PcKey key = key_queue_next_key(state.buffer);
-  last_key_char = key.character;
-  last_key_scan = key.scan;
   key_was_read();
+  return key;
 }
 
 // --- speaker and delays ---

@@ -8,9 +8,6 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/services.h"
 
-uint8_t last_key_char = 0;
-uint8_t last_key_scan = 0;
-
 namespace {
 
 PollSchedule polls;
@@ -47,9 +44,7 @@ bool key_waiting() {
   return key_queue_has_key(window_keys());
 }
 
-void next_key_with_scan() {
+PcKey next_key_with_scan() {
   wait_for_key();
-  const PcKey key = key_queue_next_key(window_keys());
-  last_key_char = key.character;
-  last_key_scan = key.scan;
+  return key_queue_next_key(window_keys());
 }
