@@ -37,3 +37,12 @@ bool host_commit_files();
 void host_note_written(int descriptor, int64_t offset, int64_t bytes);
 // After a file's length was set (a new file, an emptied one, a cut).
 void host_note_length(int descriptor, int64_t length);
+
+// A lock on an open file, shared or exclusive, taken without waiting (flock's rule: descriptors
+// opened apart conflict even in one program): 0, or -1 with errno (EWOULDBLOCK while another
+// holds a lock that conflicts). Taking it again changes its kind. In the browser the lock is
+// the page's (Web Locks), held across the tabs of the same address, and the folder is read
+// afresh once it is taken, for what other tabs stored meanwhile.
+int host_lock(int descriptor, bool exclusive);
+// Lets the lock go before the descriptor is closed.
+void host_unlock(int descriptor);

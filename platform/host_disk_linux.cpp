@@ -1,6 +1,7 @@
 // The Linux host: its kernel's calls, and its file system as the lasting store.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -151,3 +152,11 @@ bool host_commit_files() {
 void host_note_written(int, int64_t, int64_t) {}
 
 void host_note_length(int, int64_t) {}
+
+int host_lock(int descriptor, bool exclusive) {
+  return ::flock(descriptor, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+}
+
+void host_unlock(int) {
+  // The kernel lets the lock go with the descriptor.
+}

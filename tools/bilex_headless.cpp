@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,22 +35,16 @@ int usage_error(const std::string& message) {
   return kExitUsage;
 }
 
-bool leap_year(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 bool parse_clock(const std::string& text, HeadlessConfig& config) {
   int year, month, day, hour, minute, second;
   char tail;
   if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
                   &second, &tail) != 6)
     return false;
-  static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1 || hour > 23 || hour < 0 ||
-      minute < 0 || minute > 59 || second < 0 || second > 59)
+  const std::chrono::year_month_day date{std::chrono::year{year} / month / day};
+  if (year < 1980 || year > 2099 || !date.ok() || hour > 23 || hour < 0 || minute < 0 ||
+      minute > 59 || second < 0 || second > 59)
     return false;
-  const int days = kDaysInMonth[month - 1] + (month == 2 && leap_year(year) ? 1 : 0);
-  if (day > days) return false;
   config.year = year;
   config.month = month;
   config.day = day;

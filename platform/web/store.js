@@ -272,10 +272,111 @@ Module.bilexStore = (function () {
     }
   }
 
+  // --- locks: Web Locks by the lock file's path, held until let go ---
+
+  const heldLocks = new Map();  // descriptor -> function that lets the lock go
+
+  function unlock(fd) {
+    const release = heldLocks.get(fd);
+    if (release) {
+      heldLocks.delete(fd);
+      release();
+    }
+  }
+
+  // Resolves to 0 once the lock is held, 1 when another holds one that conflicts. A lock taken
+  // again changes its kind: let go, then taken anew, as flock does it.
+  async function lock(fd, exclusive) {
+    unlock(fd);
+    if (!navigator.locks) return 0;
+    const stream = FS.getStream(fd);
+    if (!stream) return 1;
+    const name = 'bilex:' + stream.path;
+    const granted = await new Promise((resolve) => {
+      navigator.locks.request(name, {mode: exclusive ? 'exclusive' : 'shared', ifAvailable: true},
+          (held) => {
+            if (!held) {
+              resolve(false);
+              return undefined;
+            }
+            return new Promise((letGo) => {
+              heldLocks.set(fd, letGo);
+              resolve(true);
+            });
+          }).catch(() => resolve(false));
+    });
+    if (!granted) return 1;
+    await refresh();
+    return 0;
+  }
+
+  // Reads again what other tabs stored since this one last looked: the names whose file changed
+  // get the stored bytes, names gone are removed, new names made. Files with changes of this
+  // tab's own not yet committed are left as they are.
+  async function refresh() {
+    if (!db) return;
+    let names, records;
+    try {
+      const tx = db.transaction(['files'], 'readonly');
+      const files = tx.objectStore('files');
+      names = await request(files.getAllKeys());
+      records = await request(files.getAll());
+    } catch (e) {
+      return;
+    }
+    const stored = new Map();
+    names.forEach((name, i) => stored.set(name, records[i]));
+    const now = folderNow();
+    const changed = [];
+    stored.forEach((record, name) => {
+      const mine = committed.get(name);
+      if (mine && mine.id === record.id && mine.length === record.length) return;
+      const node = now.get(name);
+      if (node && dirty.has(node)) return;
+      changed.push(name);
+    });
+    committed.forEach((mine, name) => {
+      if (stored.has(name)) return;
+      const node = now.get(name);
+      if (!node || dirty.has(node) || node.bilexId !== mine.id) return;
+      FS.unlink(FOLDER + '/' + name);
+      committed.delete(name);
+    });
+    if (changed.length === 0) return;
+    const tx = db.transaction(['blocks'], 'readonly');
+    const blocks = tx.objectStore('blocks');
+    const contents = await Promise.all(
+        changed.map((name) => request(blocks.getAll(blockRange(stored.get(name).id)))));
+    changed.forEach((name, i) => {
+      const record = stored.get(name);
+      const data = new Uint8Array(record.length);
+      let at = 0;
+      for (const block of contents[i]) {
+        const bytes = new Uint8Array(block);
+        data.set(bytes.subarray(0, Math.min(bytes.length, record.length - at)), at);
+        at += bytes.length;
+      }
+      const path = FOLDER + '/' + name;
+      const node = now.get(name);
+      if (node) {
+        // In place, so that a descriptor open on it reads the new bytes.
+        node.contents = data;
+        node.usedBytes = data.length;
+        node.timestamp = Date.now();
+      } else {
+        FS.writeFile(path, data);
+      }
+      FS.lookupPath(path).node.bilexId = record.id;
+      committed.set(name, {id: record.id, length: record.length});
+      storedLength.set(record.id, record.length);
+    });
+  }
+
   // The names and bytes of the stored folder, for the page's downloads and tests.
   function readFile(name) {
     return FS.readFile(FOLDER + '/' + name);
   }
 
-  return {load, hasChanges, noteWritten, noteLength, commit, freeBytes, readFile, FOLDER};
+  return {load, hasChanges, noteWritten, noteLength, commit, freeBytes, lock, unlock, refresh,
+    readFile, FOLDER};
 })();

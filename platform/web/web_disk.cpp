@@ -31,6 +31,11 @@ EM_JS(void, store_note_length, (int descriptor, double length),
 // The quota left, less what waits to be committed; negative when the browser cannot tell.
 EM_ASYNC_JS(double, store_free_bytes, (), { return await Module.bilexStore.freeBytes(); });
 
+// 0 when taken, 1 when another holds it.
+EM_ASYNC_JS(int, store_lock, (int descriptor, int exclusive),
+            { return await Module.bilexStore.lock(descriptor, exclusive != = 0); });
+EM_JS(void, store_unlock, (int descriptor), { Module.bilexStore.unlock(descriptor); });
+
 int host_rename_new(const char* from, const char* to) {
   // One program runs in the page, so nothing can take the name between the look and the rename.
   struct stat status {};
@@ -88,4 +93,14 @@ void host_note_written(int descriptor, int64_t offset, int64_t bytes) {
 
 void host_note_length(int descriptor, int64_t length) {
   store_note_length(descriptor, static_cast<double>(length));
+}
+
+int host_lock(int descriptor, bool exclusive) {
+  if (store_lock(descriptor, exclusive ? 1 : 0) == 0) return 0;
+  errno = EWOULDBLOCK;
+  return -1;
+}
+
+void host_unlock(int descriptor) {
+  store_unlock(descriptor);
 }
