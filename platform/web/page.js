@@ -146,7 +146,7 @@ Module.bilexPage = (function () {
         samplesPlayed = 0;
         start = audioStartMs;
       }
-      const pointer = Module._web_speaker_fill(out.length, start, msPerSample);
+      const pointer = Module._web_speaker_fill(out.length, start);
       const samples = new Int16Array(HEAPU8.buffer, pointer, out.length);
       let loud = false;
       for (let i = 0; i < out.length; ++i) {

@@ -16,12 +16,10 @@
 #include "platform/host_disk.h"
 #include "platform/key_queue.h"
 #include "platform/pc_keyboard.h"
+#include "platform/sdl/poll_schedule.h"
 #include "platform/sdl/present_area.h"
 #include "platform/sdl/speaker_wave.h"
 #include "platform/services.h"
-
-uint8_t last_key_char = 0;
-uint8_t last_key_scan = 0;
 
 // --- the page's side ---
 
@@ -58,14 +56,6 @@ EM_JS(void, page_files_not_saved, (int error), { Module.bilexPage.filesNotSaved(
 namespace {
 
 constexpr double kFrameMs = 16;
-// A poll that finds no key counts as 25 us, as a BIOS call of its day took; the polls are waited
-// out in batches of up to 2000 (50 ms), so that the menu's clock wakes the page 20 times a
-// second, and at each change of the clock's second.
-constexpr double kPollMs = 0.025;
-constexpr int kPollsPerWait = 2000;
-constexpr int kPollsPerClockCheck = 16;
-constexpr double kCatchUpMs = 2;
-constexpr size_t kKeyBufferSize = 15;
 constexpr int kBandJoinRows = 8;
 // Long work gives the page its turn this often, so that the tab stays alive.
 constexpr double kYieldMs = 100;
@@ -85,9 +75,12 @@ struct Canvas {
 
 Canvas canvas;
 KeyQueue keys;
-int empty_polls = 0;
-double poll_batch_start_ms = 0;
-double poll_schedule_ms = 0;
+// The polls of key_waiting are waited out as in the window (poll_schedule.h).
+PollSchedule polls;
+
+int64_t now_us() {
+  return static_cast<int64_t>(page_now_ms() * 1000);
+}
 
 void present() {
   int width = 0, height = 0;
@@ -168,10 +161,7 @@ void handle_key(int usage, int bits) {
   modifiers.alt = (bits & 4) != 0;
   modifiers.caps_lock = (bits & 8) != 0;
   PcKey key;
-  if (!pc_key_from_usb_usage(usage, modifiers, key)) return;
-  // The BIOS keyboard buffer holds 15 keys; further keys are dropped as the BIOS drops them.
-  if (keys.keys.size() >= kKeyBufferSize) return;
-  keys.keys.push_back(key);
+  if (pc_key_from_usb_usage(usage, modifiers, key)) key_queue_add(keys, key);
 }
 
 // The page's tests type the next key once the program waits for one: it read the buffer empty,
@@ -222,33 +212,19 @@ bool wait_for_page(double deadline_ms) {
   return key_queue_has_key(keys);
 }
 
-double clock_second_changes_at_ms() {
+// When the clock's second next changes (and 2 ms more), on the now_us clock.
+int64_t clock_second_changes_at_us() {
   const double seconds = page_clock_seconds();
   const double into = seconds - static_cast<double>(static_cast<int64_t>(seconds));
-  return page_now_ms() + (1.0 - into) * 1000 + 2;
+  return now_us() + static_cast<int64_t>((1.0 - into) * 1e6) + 2000;
 }
 
 void wait_out_polls() {
-  double from = poll_schedule_ms;
-  if (from < poll_batch_start_ms - kCatchUpMs) from = poll_batch_start_ms - kCatchUpMs;
-  poll_schedule_ms = from + empty_polls * kPollMs;
-  empty_polls = 0;
-  const double next_second = clock_second_changes_at_ms();
-  const double until = next_second < poll_schedule_ms ? next_second : poll_schedule_ms;
-  if (wait_for_page(until)) poll_schedule_ms = page_now_ms();
-}
-
-void end_poll_run() {
-  empty_polls = 0;
-  poll_schedule_ms = 0;
+  const int64_t until = poll_wait_end(polls, clock_second_changes_at_us());
+  if (wait_for_page(static_cast<double>(until) / 1000)) poll_key_came(polls, now_us());
 }
 
 // --- speaker ---
-
-struct ToneChange {
-  double time_ms;
-  uint16_t frequency;
-};
 
 // Changes are stamped with the time the program made them and played a fixed latency later,
 // each at its own sample, as in the window.
@@ -280,7 +256,7 @@ void speaker_change(uint16_t frequency) {
     speaker.started = true;
   }
   if (speaker.changes.size() >= 256) speaker.changes.pop_back();
-  speaker.changes.push_back(ToneChange{stamp, frequency});
+  speaker.changes.push_back(ToneChange{static_cast<int64_t>(stamp * 1000), frequency});
 }
 
 // --- printer ---
@@ -300,23 +276,12 @@ std::tm local_now() {
 
 // The page's audio callback: `count` samples from `start_ms` (page time, with the latency
 // already taken off) into the speaker's buffer, whose address it gets back.
-extern "C" EMSCRIPTEN_KEEPALIVE int16_t* web_speaker_fill(int count, double start_ms,
-                                                          double ms_per_sample) {
+extern "C" EMSCRIPTEN_KEEPALIVE int16_t* web_speaker_fill(int count, double start_ms) {
   speaker.samples.resize(static_cast<size_t>(count));
   int16_t* out = speaker.samples.data();
-  int done = 0;
-  size_t used = 0;
-  while (used < speaker.changes.size()) {
-    const ToneChange& change = speaker.changes[used];
-    const double offset = (change.time_ms - start_ms) / ms_per_sample;
-    if (offset >= count) break;
-    const int at = offset <= done ? done : static_cast<int>(offset);
-    speaker_wave_render(speaker.wave, out + done, at - done);
-    done = at;
-    speaker_wave_set(speaker.wave, change.frequency);
-    ++used;
-  }
-  speaker_wave_render(speaker.wave, out + done, count - done);
+  const size_t used =
+      speaker_wave_play(speaker.wave, speaker.changes.data(), speaker.changes.size(),
+                        static_cast<int64_t>(start_ms * 1000), 0, out, count);
   speaker.changes.erase(speaker.changes.begin(),
                         speaker.changes.begin() + static_cast<std::ptrdiff_t>(used));
   return out;
@@ -340,7 +305,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_redraw() {
 // --- keyboard ---
 
 uint8_t next_key() {
-  end_poll_run();
+  poll_run_ends(polls);
   if (!key_queue_has_key(keys)) wait_for_page(-1);
   return key_queue_next_byte(keys);
 }
@@ -349,21 +314,15 @@ bool key_waiting() {
   take_keys();
   if (key_queue_has_key(keys)) return true;
   set_waiting(true);
-  if (++empty_polls == 1) poll_batch_start_ms = page_now_ms();
-  if (empty_polls < kPollsPerWait &&
-      (empty_polls % kPollsPerClockCheck != 0 || page_now_ms() - poll_batch_start_ms < kFrameMs)) {
-    return false;
-  }
+  if (!poll_found_no_key(polls, now_us)) return false;
   wait_out_polls();
   return key_queue_has_key(keys);
 }
 
-void next_key_with_scan() {
-  end_poll_run();
+PcKey next_key_with_scan() {
+  poll_run_ends(polls);
   if (!key_queue_has_key(keys)) wait_for_page(-1);
-  const PcKey key = key_queue_next_key(keys);
-  last_key_char = key.character;
-  last_key_scan = key.scan;
+  return key_queue_next_key(keys);
 }
 
 // --- speaker and delays ---

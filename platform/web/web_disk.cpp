@@ -33,7 +33,7 @@ EM_ASYNC_JS(double, store_free_bytes, (), { return await Module.bilexStore.freeB
 
 // 0 when taken, 1 when another holds it.
 EM_ASYNC_JS(int, store_lock, (int descriptor, int exclusive),
-            { return await Module.bilexStore.lock(descriptor, exclusive != = 0); });
+            { return await Module.bilexStore.lock(descriptor, exclusive); });
 EM_JS(void, store_unlock, (int descriptor), { Module.bilexStore.unlock(descriptor); });
 
 int host_rename_new(const char* from, const char* to) {
