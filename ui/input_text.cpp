@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/ascii_case.h"
 #include "platform/graphics.h"
 #include "platform/services.h"
 #include "text/font.h"
@@ -321,8 +322,7 @@ uint8_t map_key(uint8_t byte) {
 }
 
 void upper_latin(ScriptText& text) {
-  for (int i = 0; i < text.length; ++i)
-    if (in_range(text.codes[i], 'a', 'z')) text.codes[i] = static_cast<uint8_t>(text.codes[i] - 32);
+  for (int i = 0; i < text.length; ++i) text.codes[i] = ascii_upper(text.codes[i]);
 }
 
 void input_text(int16_t kind, int16_t x, int16_t y, int16_t limit, ScriptText& text, int capacity) {
