@@ -13,6 +13,11 @@ constexpr int kIndexRecordSize = 21;
 constexpr int kHeadwordCapacity = 20;
 constexpr int kShortTextCapacity = 20;
 constexpr int kLongTextCapacity = 50;
+// The cells of each field's row in the entry window, which are also the cells its field takes
+// when typed (the rows start at x 215; typing stops at x 335, 335 and 475).
+constexpr int kHeadwordCells = 15;
+constexpr int kShortTextCells = 15;
+constexpr int kLongTextCells = 32;
 
 // Field texts as ScriptTexts; storing cuts each to its capacity.
 struct DictRecord {
