@@ -97,7 +97,6 @@ void read_record(RecordFile& file, DictRecord& record);
 void read_record(RecordFile& file, IndexRecord& record);
 void write_record(RecordFile& file, const DictRecord& record);
 void write_record(RecordFile& file, const IndexRecord& record);
-void erase_file(RecordFile& file);
 void rename_file(RecordFile& file, const std::string& new_name);
 // Record 0 of the data file, or nullptr for an empty file.
 bool latin_keyed(const DictRecord* record_zero);
