@@ -175,5 +175,3 @@ void file_io_stop_after(long operations, FileOp counted = FileOp::kAny);
 void file_io_fail(FileOp op, int host_errno, int times = 1);
 // Removes the countdown and every injected failure.
 void file_io_clear_faults();
-// File-layer operations performed since the process started.
-long file_io_operation_count();
