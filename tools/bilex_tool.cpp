@@ -14,6 +14,7 @@
 #include "dict/lookup.h"
 #include "dict/read_only.h"
 #include "text/utf8.h"
+#include "tools/format_commands.h"
 #include "tools/tsv_import.h"
 
 namespace {
@@ -125,7 +126,33 @@ bool has_code_without_character(const ScriptText& text) {
   return false;
 }
 
+int run_export_in_format(const std::vector<std::string>& arguments) {
+  std::vector<std::string> operands;
+  std::string title;
+  DictFormat format = DictFormat::kStardict;
+  int formats = 0;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--stardict" || arguments[i] == "--dictd") {
+      dict_format_named(arguments[i].substr(2), format);
+      ++formats;
+    } else if (arguments[i] == "--title" && i + 1 < arguments.size()) {
+      title = arguments[++i];
+    } else if (arguments[i].size() > 1 && arguments[i][0] == '-') {
+      return usage_error("export: unknown option " + arguments[i]);
+    } else {
+      operands.push_back(arguments[i]);
+    }
+  }
+  if (formats != 1) return usage_error("export: one format expected");
+  if (operands.size() != 2) return usage_error("export: NAME DIR expected");
+  const PairNames names = pair_names(operands[0]);
+  if (!file_exists(names.data)) return failed("no dictionary " + names.name + " (" + names.data + ")");
+  return export_in_format(format, names.name, names.data, names.index, operands[1], title);
+}
+
 int run_export(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments)
+    if (argument == "--stardict" || argument == "--dictd") return run_export_in_format(arguments);
   bool tabfile = false;
   std::vector<std::string> operands;
   const std::string wrong = parse_arguments(arguments, "--tabfile", tabfile, operands);
