@@ -226,7 +226,7 @@ TEST(InputText, CursorShapeFollowsTheTypingMode) {
 
 // Every typed byte against the Kedmanee table: the keys there give their code, every other
 // byte passes as it is.
-TEST(KeyboardMap, EveryByteGivesWhatTheLayoutSays) {
+TEST(InputTextKeyboardMap, EveryByteGivesWhatTheLayoutSays) {
   int given[256] = {};
   for (int byte = 0; byte < 256; ++byte) given[byte] = byte;
   for (const auto& key : kKedmanee) {
@@ -239,7 +239,7 @@ TEST(KeyboardMap, EveryByteGivesWhatTheLayoutSays) {
 }
 
 // Each key typed first in a bilingual field: a code that may not lead a word is refused.
-TEST(KeyboardMap, EachKeyLeadsAWordOrIsRefused) {
+TEST(InputTextKeyboardMap, EachKeyLeadsAWordOrIsRefused) {
   for (const auto& key : kKedmanee) {
     const uint8_t code = from_utf8(key.gives).codes[0];
     const ScriptCode* row = script_code_row(code);
@@ -250,7 +250,7 @@ TEST(KeyboardMap, EachKeyLeadsAWordOrIsRefused) {
   }
 }
 
-TEST(UpperLatin, OnlyLowerCaseAsciiLettersChange) {
+TEST(InputTextUpperLatin, OnlyLowerCaseAsciiLettersChange) {
   ScriptText text = text_of(Codes{'a', 'b', 'c', '1', '2', 'z', '{', '`', 'Q', 132, 161, 225});
   upper_latin(text);
   EXPECT_EQ(codes_of(text), (Codes{'A', 'B', 'C', '1', '2', 'Z', '{', '`', 'Q', 132, 161, 225}));
