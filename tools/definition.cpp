@@ -48,12 +48,8 @@ bool decode_reference(std::string_view name, std::string& out) {
     const char* name;
     const char* text;
   };
-  static constexpr std::array<Named, 6> kNamed = {{{"lt", "<"},
-                                                   {"gt", ">"},
-                                                   {"amp", "&"},
-                                                   {"quot", "\""},
-                                                   {"apos", "'"},
-                                                   {"nbsp", " "}}};
+  static constexpr std::array<Named, 6> kNamed = {
+      {{"lt", "<"}, {"gt", ">"}, {"amp", "&"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}}};
   if (name.size() > 1 && name[0] == '#') {
     const bool hex = name[1] == 'x' || name[1] == 'X';
     const std::string_view digits = name.substr(hex ? 2 : 1);
@@ -80,7 +76,9 @@ bool decode_reference(std::string_view name, std::string& out) {
   return false;
 }
 
-bool breaks_line(std::string_view tag) {
+bool breaks_line(std::string_view tag, Markup markup) {
+  // XDXF's "tr" is a transcription, not a row.
+  if (markup == Markup::kXdxf) return tag == "br" || tag == "def" || tag == "ex";
   static constexpr std::array<std::string_view, 20> kBreaking = {
       "br", "p",  "div", "li", "tr", "h1", "h2",         "h3",  "h4", "h5",
       "h6", "dd", "dt",  "hr", "ol", "ul", "blockquote", "def", "ex", "table"};
@@ -119,8 +117,8 @@ std::string plain_text(std::string_view text, Markup markup) {
       const std::string name = lower_ascii(tag.substr(0, name_end));
       i = end + 1;
       // What no reader sees: scripts and styles, and XDXF's headword, which repeats the entry's.
-      const bool hidden = name == "script" || name == "style" ||
-                          (markup == Markup::kXdxf && name == "k");
+      const bool hidden =
+          name == "script" || name == "style" || (markup == Markup::kXdxf && name == "k");
       if (hidden && !closing && (tag.empty() || tag.back() != '/')) {
         const std::string close = "</" + name;
         size_t at = i;
@@ -133,7 +131,7 @@ std::string plain_text(std::string_view text, Markup markup) {
         i = close_end == std::string_view::npos ? text.size() : close_end + 1;
         continue;
       }
-      if (breaks_line(name)) out += '\n';
+      if (breaks_line(name, markup)) out += '\n';
       continue;
     }
     if (c == '&') {

@@ -40,8 +40,8 @@ char32_t key_character(char32_t u) {
     return u >= 0xDF || u == 0xAA || u == 0xB5 || u == 0xBA ? u : 0;
   }
   if (u >= 0x0E00 && u <= 0x0E7F) {
-    const bool sign = u == 0x0E2F || (u >= 0x0E3B && u <= 0x0E3F) || u == 0x0E46 ||
-                      u == 0x0E4F || u >= 0x0E5A || u == 0x0E00;
+    const bool sign = u == 0x0E2F || (u >= 0x0E3B && u <= 0x0E3F) || u == 0x0E46 || u == 0x0E4F ||
+                      u >= 0x0E5A || u == 0x0E00;
     return sign ? 0 : u;
   }
   static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
@@ -164,8 +164,9 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   // name after its headword's line, the others without it.
   add("00-database-short", "00-database-short\n     " + title + "\n", false);
   add("00-database-url", file_name_part(data_file_name) + "\n", false);
-  add("00-database-info", title + ": " + std::to_string(count) +
-                              " entries, exported by bilex-tool from " + data_file_name + ".\n",
+  add("00-database-info",
+      title + ": " + std::to_string(count) + " entries, exported by bilex-tool from " +
+          data_file_name + ".\n",
       false);
   add("00-database-utf8", "00-database-utf8\n", false);
   for (int32_t k = 0; ok && k < count; ++k) {
@@ -312,7 +313,8 @@ bool read_dictd(const std::string& index_path, const TakeEntry& take, std::strin
     SourceEntry entry;
     entry.position = index_path + ":" + std::to_string(headword.number);
     entry.headword = headword.headword;
-    const uint32_t size = static_cast<uint32_t>(std::min<uint64_t>(headword.size, kLongestDefinition));
+    const uint32_t size =
+        static_cast<uint32_t>(std::min<uint64_t>(headword.size, kLongestDefinition));
     std::string why;
     if (headword.size > UINT32_MAX || !dict_text_read(dict, headword.offset, size, text, why)) {
       entry.refusal = "its text cannot be read from " + file_name_part(dict_path) + ": " + why;

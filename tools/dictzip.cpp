@@ -76,8 +76,8 @@ bool dictzip_begin(DictzipWriter& writer, FILE* out) {
 }
 
 bool dictzip_write(DictzipWriter& writer, std::string_view text) {
-  writer.crc = static_cast<uint32_t>(
-      crc32(writer.crc, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+  writer.crc = static_cast<uint32_t>(crc32(writer.crc, reinterpret_cast<const Bytef*>(text.data()),
+                                           static_cast<uInt>(text.size())));
   writer.total += text.size();
   writer.pending.append(text);
   size_t done = 0;
@@ -264,7 +264,8 @@ bool dict_text_read(DictText& text, uint64_t offset, uint32_t size, std::string&
       if (!inflate_chunk(text, chunk, error)) return false;
       const uint64_t chunk_first = static_cast<uint64_t>(chunk) * text.chunk_length;
       const size_t from = static_cast<size_t>(at - chunk_first);
-      const size_t take = static_cast<size_t>(std::min<uint64_t>(end - at, text.chunk_length - from));
+      const size_t take =
+          static_cast<size_t>(std::min<uint64_t>(end - at, text.chunk_length - from));
       if (from + take > text.chunk_text.size()) {
         error = "the text ends before its offset " + std::to_string(end);
         return false;
@@ -304,7 +305,8 @@ namespace {
 
 bool refill(ByteStream& stream) {
   if (stream.failed || stream.file == nullptr) return false;
-  const int got = gzread(stream.file, stream.buffer.data(), static_cast<unsigned>(stream.buffer.size()));
+  const int got =
+      gzread(stream.file, stream.buffer.data(), static_cast<unsigned>(stream.buffer.size()));
   if (got < 0) stream.failed = true;
   stream.at = 0;
   stream.end = got > 0 ? static_cast<size_t>(got) : 0;

@@ -36,13 +36,14 @@ FILE* export_file_open(ExportFiles& files, const std::string& name) {
 
 bool export_files_commit(ExportFiles& files) {
   for (ExportFile& file : files.files) {
-    const bool written = std::fflush(file.file) == 0 && !std::ferror(file.file) &&
-                         fsync(fileno(file.file)) == 0;
+    const bool written =
+        std::fflush(file.file) == 0 && !std::ferror(file.file) && fsync(fileno(file.file)) == 0;
     const int saved = errno;
     const bool closed = std::fclose(file.file) == 0;
     file.file = nullptr;
     if (!written || !closed) {
-      files.error = "cannot write " + file.part_name + ": " + std::strerror(written ? errno : saved);
+      files.error =
+          "cannot write " + file.part_name + ": " + std::strerror(written ? errno : saved);
       export_files_abandon(files);
       return false;
     }
@@ -51,8 +52,8 @@ bool export_files_commit(ExportFiles& files) {
     const ExportFile& file = files.files[k];
     // Renamed part files are in place and stay; the others go.
     if (std::rename(file.part_name.c_str(), file.name.c_str()) != 0) {
-      files.error = "cannot rename " + file.part_name + " to " + file.name + ": " +
-                    std::strerror(errno);
+      files.error =
+          "cannot rename " + file.part_name + " to " + file.name + ": " + std::strerror(errno);
       files.files.erase(files.files.begin(), files.files.begin() + static_cast<long>(k));
       export_files_abandon(files);
       return false;

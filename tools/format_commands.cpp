@@ -10,9 +10,12 @@
 #include "tools/stardict.h"
 
 bool dict_format_named(const std::string& name, DictFormat& format) {
-  if (name == "stardict") format = DictFormat::kStardict;
-  else if (name == "dictd") format = DictFormat::kDictd;
-  else return false;
+  if (name == "stardict")
+    format = DictFormat::kStardict;
+  else if (name == "dictd")
+    format = DictFormat::kDictd;
+  else
+    return false;
   return true;
 }
 
@@ -28,12 +31,11 @@ int export_in_format(DictFormat format, const std::string& pair_name,
     return 1;
   }
   std::string error;
-  const bool done =
-      format == DictFormat::kStardict
-          ? export_stardict(data_file_name, index_file_name, dir, base,
-                            title.empty() ? base : title, error)
-          : export_dictd(data_file_name, index_file_name, dir, base, title.empty() ? base : title,
-                         error);
+  const bool done = format == DictFormat::kStardict
+                        ? export_stardict(data_file_name, index_file_name, dir, base,
+                                          title.empty() ? base : title, error)
+                        : export_dictd(data_file_name, index_file_name, dir, base,
+                                       title.empty() ? base : title, error);
   if (done) return 0;
   std::fprintf(stderr, "bilex-tool: %s\n", error.c_str());
   return 1;

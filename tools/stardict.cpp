@@ -283,8 +283,8 @@ std::string file_name_part(const std::string& path) {
 
 // Reads the headwords of a .idx or .syn: each a zero-ended word and `tail` bytes after it.
 bool read_words(const std::string& path, size_t tail, std::string& words,
-                std::vector<WordPlace>& places, std::vector<uint64_t>& tails,
-                int offset_bytes, std::string& error) {
+                std::vector<WordPlace>& places, std::vector<uint64_t>& tails, int offset_bytes,
+                std::string& error) {
   ByteStream stream;
   if (!byte_stream_open(stream, path, error)) {
     error = "cannot open " + path + ": " + error;
