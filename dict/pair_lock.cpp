@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "dict/record_io.h"
+#include "platform/ascii_case.h"
 #include "platform/file_io.h"
 
 namespace {
@@ -53,10 +54,7 @@ void release(PairLock& lock) {
 
 std::string lock_file_of(const std::string& file_name) {
   const std::string target = file_led_to(file_name);
-  std::string name = last_part_of(target);
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return folder_of_path(target) + "." + name + ".lock";
+  return folder_of_path(target) + "." + ascii_upper(last_part_of(target)) + ".lock";
 }
 
 PairLockAnswer lock_pair(PairLock& lock, const std::string& data_file_name,

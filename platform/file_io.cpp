@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/services.h"
 
 namespace {
@@ -147,17 +148,6 @@ bool is_link_on_disk(const std::string& disk_name) {
   return ::lstat(disk_name.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-char ascii_upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_but_case(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i)
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  return i == a.size() && b[i] == '\0';
-}
-
 // After an open has failed: a refusal when the name turns out not to be a regular file (it
 // changed since it was looked at), else the host's failure.
 int open_failed(const std::string& disk_name) {
@@ -263,7 +253,7 @@ std::string file_disk_name(const std::string& name) {
   if (dir == nullptr) return name;
   std::string best;
   while (const dirent* item = ::readdir(dir)) {
-    if (!same_but_case(last, item->d_name)) continue;
+    if (!same_but_ascii_case(last, item->d_name)) continue;
     if (best.empty() || std::strcmp(item->d_name, best.c_str()) < 0) best = item->d_name;
   }
   ::closedir(dir);

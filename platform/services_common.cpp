@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/backend.h"
 #include "platform/file_io.h"
 #include "platform/graphics.h"
@@ -81,9 +81,7 @@ bool field_matches(const std::string& pattern, const std::string& text) {
       continue;
     }
     if (t >= text.size()) return false;
-    if (std::toupper(static_cast<unsigned char>(c)) !=
-        std::toupper(static_cast<unsigned char>(text[t])))
-      return false;
+    if (ascii_upper(c) != ascii_upper(text[t])) return false;
     ++t;
   }
   return t == text.size();
@@ -134,12 +132,6 @@ bool attribute_wanted(uint8_t attribute, uint8_t mask) {
   return (special & ~mask) == 0;
 }
 
-std::string upper_ascii(std::string name) {
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
-}
-
 int hand_out_next(SearchEntry& entry) {
   if (dir_search.next >= dir_search.matches.size()) return kDosNoMoreFiles;
   entry = dir_search.matches[dir_search.next++];
@@ -169,7 +161,7 @@ int dir_search_first(const std::string& pattern, uint8_t attribute_mask, SearchE
     std::string file = item->d_name;
     if (file == "." || file == ".." || file.size() > 12) continue;
     if (name_matches(name_pattern, file))
-      names.push_back(Named{upper_ascii(file), std::move(file)});
+      names.push_back(Named{ascii_upper(file), std::move(file)});
   }
   closedir(dir);
   // Within one name the byte-wise smallest comes first, as file_disk_name takes it: the name in

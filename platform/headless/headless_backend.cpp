@@ -290,6 +290,10 @@ bool headless_keys_left() {
   return false;
 }
 
+bool headless_press_key(PcKey key) {
+  return key_queue_add(state.buffer, key);
+}
+
 // --- keyboard ---
 
 uint8_t next_key() {

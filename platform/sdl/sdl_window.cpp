@@ -187,6 +187,7 @@ void handle_key(const SDL_KeyboardEvent& event) {
   modifiers.ctrl = (mod & KMOD_CTRL) != 0;
   modifiers.alt = (mod & KMOD_ALT) != 0;
   modifiers.caps_lock = (mod & KMOD_CAPS) != 0;
+  modifiers.num_lock = (mod & KMOD_NUM) != 0;
   PcKey key;
   if (pc_key_from_usb_usage(static_cast<int>(code), modifiers, key)) {
     key_queue_add(window.keys, key);
