@@ -67,3 +67,11 @@ DictRecord read_match(RecordFile& data_file, int32_t k) {
   read_record(data_file, record);
   return record;
 }
+
+bool text_holds(const ScriptText& text, const ScriptText& word) {
+  if (word.length > text.length) return false;
+  uint8_t folded[kScriptTextCapacity];
+  for (int i = 0; i < text.length; ++i) folded[i] = ascii_upper(text.codes[i]);
+  return word.length == 0 || memmem(folded, static_cast<size_t>(text.length), word.codes,
+                                    static_cast<size_t>(word.length)) != nullptr;
+}

@@ -22,6 +22,7 @@
 #include "tools/definition.h"
 #include "tools/dictd.h"
 #include "tools/dictzip.h"
+#include "tools/format_commands.h"
 
 namespace {
 
@@ -360,6 +361,165 @@ TEST(InterchangeDictd, DictdServesTheExportAndDictFindsItsWords) {
   int status = 0;
   waitpid(server, &status, 0);
   ASSERT_TRUE(up) << read_text_file(dir.file("dictd.out"));
+}
+
+std::vector<SourceEntry> entries_read(DictFormat format, const std::string& path,
+                                      std::string& error) {
+  std::vector<SourceEntry> entries;
+  const bool read = read_in_format(
+      format, path,
+      [&](const SourceEntry& entry) {
+        entries.push_back(entry);
+        return true;
+      },
+      error);
+  if (!read) entries.clear();
+  return entries;
+}
+
+// The entries, one a line, their positions in the folder's files.
+std::string shown(const std::vector<SourceEntry>& entries, const ScratchDir& dir) {
+  std::string out;
+  for (const SourceEntry& e : entries)
+    out += e.position.substr(e.position.starts_with(dir.path) ? dir.path.size() + 1 : 0) + " [" +
+           e.headword + "|" + e.short_text + "|" + e.long_text + "]" +
+           (e.refusal.empty() ? "" : " refused: " + e.refusal) + "\n";
+  return out;
+}
+
+TEST(InterchangeStardictRead, ReadsWhatTabfileCompiled) {
+  if (access(kTabfile, X_OK) != 0) GTEST_SKIP() << "stardict-tools is not installed";
+  ScratchDir dir;
+  write_text(dir.file("words.txt"),
+             "cat\tแมว\\nสัตว์เลี้ยง\nAct\tทำ\nact\tกระทำ\\n\\nการกระทำ\\n1. อีก\nbee\tผึ้ง; "
+             "แมลงที่ทำน้ำผึ้ง\\nยาว\n");
+  const CommandRun made = run_in(dir, std::string(kTabfile) + " words.txt");
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string error;
+  const std::vector<SourceEntry> entries =
+      entries_read(DictFormat::kStardict, dir.file("words.ifo"), error);
+  EXPECT_EQ(error, "");
+  // In the order of their texts, which tabfile writes in the order of its sorted .idx.
+  // The first sense of a line too long for the short text stands there alone.
+  EXPECT_EQ(shown(entries, dir),
+            "words.idx:1 [Act|ทำ|]\nwords.idx:2 [act|กระทำ|การกระทำ 1. อีก]\n"
+            "words.idx:3 [bee|ผึ้ง|แมลงที่ทำน้ำผึ้ง ยาว]\nwords.idx:4 [cat|แมว|สัตว์เลี้ยง]\n");
+}
+
+void put_be32(std::string& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// A StarDict dictionary written by hand: each entry's data names the type of each field (no
+// sametypesequence), the .idx is gzipped, and a .syn adds headwords.
+TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
+  ScratchDir dir;
+  struct Word {
+    std::string headword;
+    std::string data;
+  };
+  const std::string binary = std::string("W") + std::string("\0\0\0\3", 4) + "\1\2\3";
+  const std::vector<Word> words = {
+      {"bee", "g<span foreground='red'>ผึ้ง</span>" + std::string(1, '\0') + binary + "mmore"},
+      {"broken", std::string("W\0\0\1\0ab", 8)},
+      {"cat", "h<b>แมว</b><br>สัตว์&amp;เลี้ยง" + std::string(1, '\0') + "tkat"},
+      {"dog", "x<k>dog</k>\nสุนัข\nหมา"},
+  };
+  std::string dict, idx;
+  for (const Word& word : words) {
+    idx += word.headword + '\0';
+    put_be32(idx, static_cast<uint32_t>(dict.size()));
+    put_be32(idx, static_cast<uint32_t>(word.data.size()));
+    dict += word.data;
+  }
+  std::string syn;
+  for (const auto& [word, target] : std::vector<std::pair<std::string, uint32_t>>{
+           {"feline", 2}, {"ghost", 99}, {"kitty", 2}, {"puppy", 3}}) {
+    syn += word + '\0';
+    put_be32(syn, target);
+  }
+  write_text(dir.file("w.ifo"),
+             "StarDict's dict ifo file\nversion=3.0.0\nbookname=w\nwordcount=4\n"
+             "synwordcount=4\nidxfilesize=" +
+                 std::to_string(idx.size()) + "\n");
+  write_text(dir.file("w.dict"), dict);
+  write_text(dir.file("w.syn"), syn);
+  gzFile packed = gzopen(dir.file("w.idx.gz").c_str(), "wb");
+  ASSERT_NE(packed, nullptr);
+  gzwrite(packed, idx.data(), static_cast<unsigned>(idx.size()));
+  gzclose(packed);
+  std::string error;
+  const std::vector<SourceEntry> entries =
+      entries_read(DictFormat::kStardict, dir.file("w.ifo"), error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(shown(entries, dir),
+            "w.idx.gz:1 [bee|ผึ้ง|more]\n"
+            "w.idx.gz:2 [broken||] refused: its text in w.dict is damaged\n"
+            "w.idx.gz:3 [cat|แมว|สัตว์&เลี้ยง /kat/]\n"
+            "w.syn:1 [feline|แมว|สัตว์&เลี้ยง /kat/]\n"
+            "w.syn:3 [kitty|แมว|สัตว์&เลี้ยง /kat/]\n"
+            "w.idx.gz:4 [dog|สุนัข|หมา]\n"
+            "w.syn:4 [puppy|สุนัข|หมา]\n"
+            "w.syn:2 [ghost||] refused: names entry 100, which w.idx.gz does not have\n");
+
+  // A damaged .idx is no dictionary at all.
+  write_text(dir.file("w.idx"), idx.substr(0, idx.size() - 3));
+  EXPECT_TRUE(entries_read(DictFormat::kStardict, dir.file("w.ifo"), error).empty());
+  EXPECT_EQ(error, "w.idx is damaged at its entry 4");
+  std::filesystem::remove(dir.file("w.dict"));
+  write_text(dir.file("w.idx"), idx);
+  EXPECT_TRUE(entries_read(DictFormat::kStardict, dir.file("w.ifo"), error).empty());
+  EXPECT_NE(error.find("no "), std::string::npos);
+  write_text(dir.file("x.ifo"), "not a dictionary\n");
+  EXPECT_TRUE(entries_read(DictFormat::kStardict, dir.file("x.ifo"), error).empty());
+  EXPECT_NE(error.find("is no StarDict .ifo file"), std::string::npos);
+}
+
+TEST(InterchangeDictdRead, ReadsWhatDictfmtMade) {
+  REQUIRE_PROGRAM("dictfmt");
+  ScratchDir dir;
+  // Headwords set off by colons, two of them for one text.
+  write_text(dir.file("source.txt"),
+             ":Zebra:ม้าลาย\n:autumn%%%fall:ฤดูใบไม้ร่วง\n:cat:  แมว\n  สัตว์เลี้ยง\n:A-b:x\n");
+  CommandRun made =
+      run_in(dir, "dictfmt -j --utf8 --headword-separator %%% -s Words -u here words < source.txt");
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string error;
+  // In the order of their texts (the source's), without the database's own entries, the
+  // headwords as written where the index holds only their keys.
+  EXPECT_EQ(shown(entries_read(DictFormat::kDictd, dir.file("words.index"), error), dir),
+            "words.index:11 [Zebra|ม้าลาย|]\nwords.index:8 [autumn|ฤดูใบไม้ร่วง|]\n"
+            "words.index:10 [fall|ฤดูใบไม้ร่วง|]\nwords.index:9 [cat|แมว|สัตว์เลี้ยง]\n"
+            "words.index:7 [A-b|x|]\n");
+  EXPECT_EQ(error, "");
+
+  // dictzipped, with the headwords kept in the index, and texts that start with a line of their
+  // own for the headword and its pronunciation, as the free dictionaries in Debian have them.
+  if (!installed("dictzip")) return;
+  write_text(dir.file("free.txt"), ":cat:cat /kat/\nแมว\n:dog:dog\nสุนัข\n:A-b:x\n");
+  made = run_in(dir,
+                "dictfmt -j --utf8 --without-headword --index-keep-orig -s Free -u here free < "
+                "free.txt && dictzip free.dict");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(shown(entries_read(DictFormat::kDictd, dir.file("free.index"), error), dir),
+            "free.index:8 [cat|แมว|]\nfree.index:9 [dog|สุนัข|]\nfree.index:7 [A-b|x|]\n");
+  EXPECT_EQ(error, "");
+}
+
+TEST(InterchangeDictdRead, RefusesLinesThatAreNoIndexAndTextsPastTheEnd) {
+  ScratchDir dir;
+  write_text(dir.file("d.dict"), "one\nหนึ่ง\n");
+  write_text(dir.file("d.index"), "one\tA\tU\nbroken line\nfar\tBAAAA\tB\nbad\tA\t*\n");
+  std::string error;
+  const std::vector<SourceEntry> entries =
+      entries_read(DictFormat::kDictd, dir.file("d.index"), error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(shown(entries, dir),
+            "d.index:2 [broken line||] refused: not a line of a dictd index (key, offset, length)\n"
+            "d.index:4 [bad||] refused: not a line of a dictd index (key, offset, length)\n"
+            "d.index:1 [one|หนึ่ง|]\n"
+            "d.index:3 [far||] refused: its text cannot be read from d.dict: the text ends before "
+            "its offset 16777217\n");
 }
 
 }  // namespace

@@ -146,7 +146,8 @@ int run_export_in_format(const std::vector<std::string>& arguments) {
   if (formats != 1) return usage_error("export: one format expected");
   if (operands.size() != 2) return usage_error("export: NAME DIR expected");
   const PairNames names = pair_names(operands[0]);
-  if (!file_exists(names.data)) return failed("no dictionary " + names.name + " (" + names.data + ")");
+  if (!file_exists(names.data))
+    return failed("no dictionary " + names.name + " (" + names.data + ")");
   return export_in_format(format, names.name, names.data, names.index, operands[1], title);
 }
 

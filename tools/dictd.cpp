@@ -130,6 +130,25 @@ struct Headword {
   uint32_t number;
 };
 
+// Whether a line without blanks is headwords joined by signs, as dictfmt writes the line of
+// several headwords ("autumn%%%fall"), one of them the headword whose key is `own`.
+bool among_joined_headwords(std::string_view line, const std::string& own) {
+  if (line.find(' ') != std::string_view::npos) return false;
+  std::string part;
+  size_t i = 0;
+  while (i <= line.size()) {
+    const char32_t u = i < line.size() ? next_scalar(line, i) : (++i, 0);
+    const char32_t kept = u == 0 ? 0 : key_character(u);
+    if (kept != 0) {
+      append_utf8(part, kept);
+      continue;
+    }
+    if (part == own) return true;
+    part.clear();
+  }
+  return false;
+}
+
 }  // namespace
 
 bool export_dictd(const std::string& data_file_name, const std::string& index_file_name,
@@ -345,7 +364,7 @@ bool read_dictd(const std::string& index_path, const TakeEntry& take, std::strin
       if (key == own) {
         if (headword.headword == headword.key) entry.headword = lines[0];
         first = 1;
-      } else if (key.starts_with(own + " ")) {
+      } else if (key.starts_with(own + " ") || among_joined_headwords(lines[0], own)) {
         first = 1;
       }
     }
