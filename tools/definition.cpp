@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dict/dict_files.h"
+#include "text/draw_text.h"
 #include "text/utf8.h"
 
 std::string_view trimmed(std::string_view text) {
@@ -176,7 +177,8 @@ namespace {
 
 // Whether a text fits the short text's field as the import stores it.
 bool fits_short_text(std::string_view utf8) {
-  return from_utf8(utf8).length <= kShortTextCapacity;
+  const ScriptText text = from_utf8(utf8);
+  return text.length <= kShortTextCapacity && drawn_cells(text) <= kShortTextCells;
 }
 
 }  // namespace
