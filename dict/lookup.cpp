@@ -70,8 +70,10 @@ DictRecord read_match(RecordFile& data_file, int32_t k) {
 
 bool text_holds(const ScriptText& text, const ScriptText& word) {
   if (word.length > text.length) return false;
-  uint8_t folded[kScriptTextCapacity];
-  for (int i = 0; i < text.length; ++i) folded[i] = ascii_upper(text.codes[i]);
-  return word.length == 0 || memmem(folded, static_cast<size_t>(text.length), word.codes,
+  uint8_t haystack[kScriptTextCapacity];
+  uint8_t needle[kScriptTextCapacity];
+  for (int i = 0; i < text.length; ++i) haystack[i] = ascii_upper(text.codes[i]);
+  for (int i = 0; i < word.length; ++i) needle[i] = ascii_upper(word.codes[i]);
+  return word.length == 0 || memmem(haystack, static_cast<size_t>(text.length), needle,
                                     static_cast<size_t>(word.length)) != nullptr;
 }

@@ -156,7 +156,7 @@ TEST(InterchangeDefinition, FirstLineOrSenseIsTheShortTextAndTheRestTheLong) {
       // Too long for the short text: its first sense only.
       {"one sense; and another that is long\nmore", "one sense", "and another that is long more"},
       {"first, then a second sense of it", "first", "then a second sense of it"},
-      {"a short one; two", "a short one; two", ""},
+      {"short; two", "short; two", ""},
       {"a line far too long for the short text", "a line far too long for the short text", ""},
   };
   for (const Case& c : cases) {
@@ -520,6 +520,151 @@ TEST(InterchangeDictdRead, RefusesLinesThatAreNoIndexAndTextsPastTheEnd) {
             "d.index:1 [one|หนึ่ง|]\n"
             "d.index:3 [far||] refused: its text cannot be read from d.dict: the text ends before "
             "its offset 16777217\n");
+}
+
+// Entries that hold the character of every code that has one, a few to a field.
+std::vector<TestEntry> every_code_entries() {
+  std::vector<std::string> characters;
+  for (int code = 32; code <= 235; ++code) {
+    if (unicode_of_code(static_cast<uint8_t>(code)) == 0 && code != 235) continue;
+    ScriptText one;
+    append_code(one, static_cast<uint8_t>(code));
+    characters.push_back(to_utf8(one));
+  }
+  std::vector<TestEntry> entries = kWords;
+  for (size_t next = 0, n = 0; next < characters.size(); ++n) {
+    TestEntry entry{"w" + std::to_string(n), "", ""};
+    // (Not a blank first: dictd's texts are trimmed, as their lines are indented.)
+    if (characters[next] == " ") ++next;
+    for (int k = 0; k < 8 && next < characters.size(); ++k) entry.short_text += characters[next++];
+    for (int k = 0; k < 12 && next < characters.size(); ++k) entry.long_text += characters[next++];
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+TEST(InterchangeRoundTrip, EachFormatGivesBackEveryEntryAsItWas) {
+  for (const std::string format : {"stardict", "dictd"}) {
+    SCOPED_TRACE(format);
+    ScratchDir dir;
+    write_dictionary(dir, every_code_entries());
+    const CommandRun exported = run_tool(dir, "export --" + format + " ENGLISH1 out");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const std::string file = format == "stardict" ? "out/ENGLISH1.ifo" : "out/ENGLISH1.index";
+    const CommandRun imported = run_tool(dir, "import --from " + format + " COPY " + file);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(read_entries(dir, "COPY"), read_entries(dir));
+    EXPECT_EQ(read_file_bytes(dir.file("COPY.DIC")), read_file_bytes(dir.file("ENGLISH1.DIC")));
+    EXPECT_EQ(read_file_bytes(dir.file("COPY.IDX")), read_file_bytes(dir.file("ENGLISH1.IDX")));
+  }
+}
+
+TEST(InterchangeImport, RefusesAllOrSkipsWhatTheCodeCannotHold) {
+  ScratchDir dir;
+  // Japanese, which the code has no character for, written into the export's text by hand.
+  write_dictionary(dir, {{"old", "เก่า", ""}});
+  const std::vector<uint8_t> before = read_file_bytes(dir.file("ENGLISH1.DIC"));
+  write_text(dir.file("words.txt"), "cat\tแมว\nsun\t日\\nดวงอาทิตย์\nmoon\tเดือน\n");
+  if (access(kTabfile, X_OK) != 0) GTEST_SKIP() << "stardict-tools is not installed";
+  ASSERT_EQ(run_in(dir, std::string(kTabfile) + " words.txt").status, 0);
+
+  CommandRun run = run_tool(dir, "import --from stardict ENGLISH1 words.ifo");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("words.idx:3: short text holds a character the dictionary's code cannot "
+                         "hold (U+65E5)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("1 entry refused"), std::string::npos) << run.err;
+  EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), before);
+
+  run = run_tool(dir, "import --from stardict --skip ENGLISH1 words.ifo");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("words.idx:3: skipped: short text holds a character"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("1 entry skipped for a character the dictionary's code cannot hold"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(read_entries(dir),
+            (std::vector<TestEntry>{{"old", "เก่า", ""}, {"cat", "แมว", ""}, {"moon", "เดือน", ""}}));
+}
+
+TEST(InterchangeImport, CutsWhatIsTooLongAndRefusesADamagedDictionary) {
+  ScratchDir dir;
+  const std::string long_text(60, 'x');
+  write_dictionary(dir, {{"cat", "แมว", ""}}, "SOURCE");
+  // A dictd database written by hand: its long text is longer than the field.
+  write_text(dir.file("d.dict"), "cat\nแมว\n" + long_text + "\n");
+  write_text(dir.file("d.index"), "cat\tA\tBL\n");
+  CommandRun run = run_tool(dir, "import --from dictd ENGLISH1 d.index");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("d.index:1: long text longer than 50 characters"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ENGLISH1.DIC")));
+  run = run_tool(dir, "import --from dictd --cut ENGLISH1 d.index");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("d.index:1: warning: long text longer than 50 characters"),
+            std::string::npos)
+      << run.err;
+  ASSERT_EQ(read_entries(dir).size(), 1u);
+  EXPECT_EQ(read_entries(dir)[0].long_text.size(), 32u);  // the cells of its row
+
+  // A dictzipped text cut short: nothing is written.
+  ASSERT_EQ(run_tool(dir, "export --stardict SOURCE sd").status, 0);
+  const std::vector<uint8_t> before = read_file_bytes(dir.file("ENGLISH1.DIC"));
+  std::vector<uint8_t> packed = read_file_bytes(dir.file("sd/SOURCE.dict.dz"));
+  packed.resize(packed.size() - 20);
+  write_file_bytes(dir.file("sd/SOURCE.dict.dz"), packed);
+  run = run_tool(dir, "import --from stardict ENGLISH1 sd/SOURCE.ifo");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("sd/SOURCE.idx:1: its text cannot be read from SOURCE.dict.dz"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), before);
+
+  struct Case {
+    std::string arguments;
+    int status;
+  };
+  const std::vector<Case> wrong = {
+      {"import --from tsv ENGLISH1 x", 2},
+      {"import --from stardict ENGLISH1 -", 2},
+      {"import --from stardict ENGLISH1 none.ifo", 1},
+      {"export --stardict --dictd ENGLISH1 o", 2},
+      {"export --title T ENGLISH1 o", 2},
+      {"export --dictd NOSUCH o", 1},
+      {"export --stardict ENGLISH1", 2},
+  };
+  for (const Case& c : wrong) EXPECT_EQ(run_tool(dir, c.arguments).status, c.status) << c.arguments;
+  EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), before);
+}
+
+TEST(InterchangeLookup, LooksInTheTextsAndNumbersAsTheProgramDoes) {
+  ScratchDir dir;
+  write_dictionary(dir, {{"cat", "แมว", "สัตว์เลี้ยง"},
+                         {"dog", "สุนัข", "Pet ที่เห่า"},
+                         {"kitten", "ลูกแมว", ""},
+                         {"pet", "สัตว์เลี้ยง", "a PET"}});
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"--in short ENGLISH1 แมว", 0, "1\tcat\tแมว\tสัตว์เลี้ยง\n3\tkitten\tลูกแมว\t\n"},
+      {"--in long ENGLISH1 เลี้ยง", 0, "1\tcat\tแมว\tสัตว์เลี้ยง\n"},
+      {"--in any ENGLISH1 เลี้ยง", 0, "1\tcat\tแมว\tสัตว์เลี้ยง\n4\tpet\tสัตว์เลี้ยง\ta PET\n"},
+      {"--in long ENGLISH1 pet", 0, "2\tdog\tสุนัข\tPet ที่เห่า\n4\tpet\tสัตว์เลี้ยง\ta PET\n"},
+      {"--in short ENGLISH1 pet", 1, ""},
+      {"--in any ENGLISH1 日", 1, ""},
+      {"--in all ENGLISH1 pet", 2, ""},
+      {"--in any ENGLISH1 ''", 2, ""},
+      {"--in any NOSUCH pet", 1, ""},
+  };
+  for (const Case& c : cases) {
+    const CommandRun run = run_tool(dir, "lookup " + c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.arguments;
+  }
 }
 
 }  // namespace
