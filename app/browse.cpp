@@ -26,6 +26,8 @@ static_assert(counted_cells(kCountCaption) + 10 + counted_cells(kCountSuffix) <=
 static_assert(counted_cells(kEndEnterText) <= 19);
 
 constexpr Dialog kCountBox = {
+    // The monochrome panel is drawn in the current colour: white, so that its frame lines show.
+    .colour_before = 15,
     .panel = {10, 13, 230, 100},
     .bands = {3, 11, 0, 7},
     .lines = {{{30, 37, 1, kDictionaryCaption}, {30, 67, 6, kCountCaption}}},

@@ -96,9 +96,13 @@ void clear_row(int16_t y) {
                 static_cast<int16_t>(y + kRowBelow));
 }
 
-// Draws a stored field in its row, cut at the row's right end: a field written by another
-// program (bilex-tool takes 50 letters where typing stops at 32 cells) would otherwise run over
-// the window's frame, where no wipe of the row reaches.
+// The whole cells from the fields' x to the row's end: 34, two more than typing fills.
+constexpr int kRowCells = (kRowRight + 1 - kFieldX) / 8;
+
+// Draws a stored field in its row, cut at the row's last whole cell with the cut mark there: a
+// field written by another program can be wider than typing makes it, and would otherwise run
+// over the window's frame, where no wipe of the row reaches. The row's area is clipped besides,
+// for marks that reach out of their cell.
 void draw_row_text(int16_t y, const ScriptText& text) {
   const int view_x1 = surface.view_x1, view_y1 = surface.view_y1;
   const int view_x2 = surface.view_x2, view_y2 = surface.view_y2;
@@ -109,7 +113,8 @@ void draw_row_text(int16_t y, const ScriptText& text) {
   gfx_set_view(static_cast<int16_t>(view_x1 + left), static_cast<int16_t>(view_y1 + top),
                static_cast<int16_t>(view_x1 + kRowRight),
                static_cast<int16_t>(view_y1 + y + kRowBelow), true);
-  draw_text(static_cast<int16_t>(kFieldX - left), static_cast<int16_t>(y - top), text);
+  draw_text_within(static_cast<int16_t>(kFieldX - left), static_cast<int16_t>(y - top), text,
+                   kRowCells);
   gfx_set_view(static_cast<int16_t>(view_x1), static_cast<int16_t>(view_y1),
                static_cast<int16_t>(view_x2), static_cast<int16_t>(view_y2), clip);
 }

@@ -187,18 +187,18 @@ char run_main_menu() {
   while (choice == 0) {
     gfx_set_colour(7);
     run_clock(clock_text, 260, 10);
-    next_key_with_scan();
+    const PcKey key = next_key_with_scan();
     // Cursor and function keys count only as extended keys: digits do nothing here.
-    const bool extended = is_extended_key(last_key_char);
-    if (extended && last_key_scan == kScanF1) {
+    const bool extended = is_extended_key(key.character);
+    if (extended && key.scan == kScanF1) {
       choice = ';';
-    } else if (extended && last_key_scan == kScanLeft) {
+    } else if (extended && key.scan == kScanLeft) {
       move_selection(-1);
-    } else if (extended && last_key_scan == kScanRight) {
+    } else if (extended && key.scan == kScanRight) {
       move_selection(+1);
-    } else if (last_key_char == kEnter) {
+    } else if (key.character == kEnter) {
       choice = static_cast<char>('0' + menu_selection);
-    } else if (last_key_char == kEsc) {
+    } else if (key.character == kEsc) {
       choice = '5';
     }
   }

@@ -18,6 +18,12 @@ constexpr int kScreenRows = 350;
 // After the last band the paper goes back 46/216 in, so that the next card starts closer below.
 constexpr uint8_t kReverseFeed = 46;
 
+// The cells between the fields' x and the card's right frame line at 337: a text written by
+// another program that is wider is printed cut there, with the cut mark in the last cell, so
+// that no ink crosses the frame.
+constexpr int16_t kCardFieldX = 77;
+constexpr int kCardFieldCells = (337 - kCardFieldX) / 8;
+
 void draw_card(const DictRecord& record) {
   gfx_clear_view();
   set_ui_colour(15);
@@ -28,9 +34,9 @@ void draw_card(const DictRecord& record) {
   draw_text(15, 12, kFieldLabels[0]);
   draw_text(15, 40, kFieldLabels[1]);
   draw_text(15, 68, kFieldLabels[2]);
-  draw_text(77, 12, record.headword);
-  draw_text(77, 40, record.short_text);
-  draw_text(77, 68, record.long_text);
+  draw_text_within(kCardFieldX, 12, record.headword, kCardFieldCells);
+  draw_text_within(kCardFieldX, 40, record.short_text, kCardFieldCells);
+  draw_text_within(kCardFieldX, 68, record.long_text, kCardFieldCells);
 }
 
 }  // namespace

@@ -7,12 +7,9 @@
 #include <cstring>
 
 #include "dict/record_io.h"
+#include "platform/ascii_case.h"
 
 namespace {
-
-constexpr uint8_t upper_latin_byte(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c;
-}
 
 // The upper-cased copy of one buffer of records; its size does not grow with the dictionary.
 uint8_t folded[kReadBufferBytes];
@@ -28,7 +25,7 @@ int32_t find_next_match(RecordFile& index_file, const ScriptText& word, IndexRec
     return kNoMatch;
   }
   uint8_t needle[kHeadwordCapacity] = {};
-  for (int i = 0; i < word_length; ++i) needle[i] = upper_latin_byte(word.codes[i]);
+  for (int i = 0; i < word_length; ++i) needle[i] = ascii_upper(word.codes[i]);
 
   while (index_file.position < count) {
     int32_t available = 0;
@@ -40,7 +37,7 @@ int32_t find_next_match(RecordFile& index_file, const ScriptText& word, IndexRec
       return first;
     }
     const size_t bytes = static_cast<size_t>(available) * kIndexRecordSize;
-    for (size_t i = 0; i < bytes; ++i) folded[i] = upper_latin_byte(records[i]);
+    for (size_t i = 0; i < bytes; ++i) folded[i] = ascii_upper(records[i]);
     const uint8_t* from = folded;
     const uint8_t* end = folded + bytes;
     while (from < end) {

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/services.h"
 
 namespace {
@@ -22,6 +25,7 @@ namespace {
 struct FaultState {
   bool environment_read = false;
   long crash_countdown = 0;  // operations left before the crash, plus one; 0: off
+  long stop_countdown = 0;   // the same for the stop
   FileOp failing_op = FileOp::kAny;
   int failing_errno = 0;
   int failing_times = 0;
@@ -30,20 +34,28 @@ struct FaultState {
 FaultState faults;
 FileKind last_refusal = FileKind::kRegular;  // of the operation under way, or the last one
 
+// A countdown from the environment: N operations, then the event (stored as N + 1).
+void countdown_from_environment(const char* variable, long& countdown) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr || *value == '\0' || countdown != 0) return;
+  char* end = nullptr;
+  const long n = std::strtol(value, &end, 10);
+  if (*end == '\0' && n >= 0) countdown = n + 1;
+}
+
 void read_environment() {
   if (faults.environment_read) return;
   faults.environment_read = true;
-  const char* value = std::getenv("BILEX_CRASH_AFTER_FILE_OPS");
-  if (value == nullptr || *value == '\0' || faults.crash_countdown != 0) return;
-  char* end = nullptr;
-  const long n = std::strtol(value, &end, 10);
-  if (*end == '\0' && n >= 0) faults.crash_countdown = n + 1;
+  countdown_from_environment("BILEX_CRASH_AFTER_FILE_OPS", faults.crash_countdown);
+  countdown_from_environment("BILEX_STOP_AFTER_FILE_OPS", faults.stop_countdown);
 }
 
-// Counts the operation; true when it is the one at which the process is to die.
+// Counts the operation, stopping first when the stop is due; true when it is the one at which
+// the process is to die.
 bool crash_due() {
   read_environment();
   ++faults.operations;
+  if (faults.stop_countdown != 0 && --faults.stop_countdown == 0) ::raise(SIGSTOP);
   if (faults.crash_countdown == 0) return false;
   return --faults.crash_countdown == 0;
 }
@@ -134,17 +146,6 @@ FileKind kind_on_disk(const std::string& disk_name) {
 bool is_link_on_disk(const std::string& disk_name) {
   struct stat status {};
   return ::lstat(disk_name.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-}
-
-char ascii_upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_but_case(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i)
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  return i == a.size() && b[i] == '\0';
 }
 
 // After an open has failed: a refusal when the name turns out not to be a regular file (it
@@ -252,7 +253,7 @@ std::string file_disk_name(const std::string& name) {
   if (dir == nullptr) return name;
   std::string best;
   while (const dirent* item = ::readdir(dir)) {
-    if (!same_but_case(last, item->d_name)) continue;
+    if (!same_but_ascii_case(last, item->d_name)) continue;
     if (best.empty() || std::strcmp(item->d_name, best.c_str()) < 0) best = item->d_name;
   }
   ::closedir(dir);
@@ -667,9 +668,77 @@ bool file_sync_directory_of(const std::string& name) {
   return synced || failed();
 }
 
+namespace {
+
+LockAnswer lock_descriptor(int descriptor, bool exclusive) {
+  for (;;) {
+    if (::flock(descriptor, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+      return LockAnswer::kTaken;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return LockAnswer::kInUse;
+    failed();
+    return LockAnswer::kFailed;
+  }
+}
+
+// The lock file, made when it is not there. Its own folder's rules: a file that another user
+// made may still be opened for reading, which is all a lock needs.
+int open_lock_file(const std::string& path, LockAnswer& answer) {
+  answer = LockAnswer::kFailed;
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | kFlags, 0666);
+  if (descriptor < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    const int saved = errno;
+    descriptor = ::open(path.c_str(), O_RDONLY | kFlags);
+    if (descriptor < 0 && errno == ENOENT) {
+      errno = saved;
+      answer = LockAnswer::kNoLockFile;
+      return -1;
+    }
+  }
+  if (descriptor < 0) {
+    if (errno == ELOOP) return refused_descriptor(FileKind::kLink);
+    return failed_descriptor();
+  }
+  return regular_only(descriptor);
+}
+
+}  // namespace
+
+LockAnswer file_lock(const std::string& lock_path, bool exclusive, int& descriptor) {
+  descriptor = -1;
+  if (injected_failure(FileOp::kLock)) return LockAnswer::kFailed;
+  LockAnswer answer = LockAnswer::kFailed;
+  const int opened = open_lock_file(lock_path, answer);
+  if (opened < 0) return answer;
+  answer = lock_descriptor(opened, exclusive);
+  if (answer != LockAnswer::kTaken) {
+    const int saved = errno;
+    ::close(opened);
+    errno = saved;
+    return answer;
+  }
+  descriptor = opened;
+  return answer;
+}
+
+LockAnswer file_relock(int descriptor, bool exclusive) {
+  if (injected_failure(FileOp::kLock)) return LockAnswer::kFailed;
+  return lock_descriptor(descriptor, exclusive);
+}
+
+void file_unlock(int descriptor) {
+  if (descriptor >= 0) ::close(descriptor);
+}
+
 void file_io_crash_after(long operations) {
   read_environment();
   faults.crash_countdown = operations >= 0 ? operations + 1 : 0;
+}
+
+void file_io_stop_after(long operations) {
+  read_environment();
+  faults.stop_countdown = operations >= 0 ? operations + 1 : 0;
 }
 
 void file_io_fail(FileOp op, int host_errno, int times) {
@@ -681,6 +750,7 @@ void file_io_fail(FileOp op, int host_errno, int times) {
 void file_io_clear_faults() {
   read_environment();
   faults.crash_countdown = 0;
+  faults.stop_countdown = 0;
   faults.failing_times = 0;
 }
 

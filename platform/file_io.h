@@ -23,6 +23,7 @@ enum class FileOp : uint8_t {
   kRename,
   kRemove,
   kReserve,
+  kLock,
   kAny,
 };
 
@@ -140,10 +141,34 @@ void file_wait_for_releases();
 // Flushes the directory that holds `name` (so that renames and new names are on the disk).
 bool file_sync_directory_of(const std::string& name);
 
+// --- locks between programs ---
+// An advisory lock on a lock file, kept by the kernel (flock): it belongs to the descriptor, so
+// it is released when the descriptor is closed, and so when the program ends or is killed. The
+// lock file is made on first use (never through a link; a name that is not a regular file is
+// refused) and stays, empty. A folder where it cannot be made but where it exists is enough:
+// the lock is taken on a descriptor opened for reading.
+enum class LockAnswer : uint8_t {
+  kTaken,
+  kInUse,       // another descriptor holds a lock that conflicts
+  kFailed,      // errno says why
+  kNoLockFile,  // none is there and the folder takes no new file (a read-only disk)
+};
+// Takes the lock without waiting; on kTaken `descriptor` holds it.
+LockAnswer file_lock(const std::string& lock_path, bool exclusive, int& descriptor);
+// Changes a lock held to the other kind without waiting. Not atomic on the host: on kInUse the
+// descriptor holds no lock at all any more.
+LockAnswer file_relock(int descriptor, bool exclusive);
+// Releases the lock and closes its descriptor.
+void file_unlock(int descriptor);
+
 // --- fault injection ---
 // After `operations` more file-layer operations the next one ends the process with _exit(137);
 // a write dies after writing the first half of its bytes. A negative count switches it off.
 void file_io_crash_after(long operations);
+// Before the operation numbered `operations` (from now) the process stops itself (SIGSTOP), so
+// that a test can run a second program at that very point and then let it go on (SIGCONT). Set
+// for a subprocess by the environment variable BILEX_STOP_AFTER_FILE_OPS=N.
+void file_io_stop_after(long operations);
 // The next `times` operations of kind `op` (kAny: of every kind) fail with `host_errno`, as the
 // host would have failed them (report_host_file_error included).
 void file_io_fail(FileOp op, int host_errno, int times = 1);

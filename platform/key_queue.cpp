@@ -1,5 +1,11 @@
 #include "platform/key_queue.h"
 
+bool key_queue_add(KeyQueue& queue, PcKey key) {
+  if (queue.keys.size() >= kKeyBufferSize) return false;
+  queue.keys.push_back(key);
+  return true;
+}
+
 bool key_queue_has_key(const KeyQueue& queue) {
   return queue.scan_pending || !queue.keys.empty();
 }

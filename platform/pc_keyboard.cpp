@@ -55,12 +55,12 @@ constexpr int kUsageKeypad1 = 0x59;
 constexpr int kUsageKeypadDot = 0x63;
 constexpr int kUsageIsoBackslash = 0x64;
 
-// An editing key: its scan code, what Ctrl gives (0: nothing), and the character that Shift
-// gives on the keypad with Num Lock off (0: none).
+// An editing key: its scan code, what Ctrl gives (0: nothing), and the character it types on
+// the keypad with Num Lock on, or with Shift while Num Lock is off.
 struct EditKey {
   uint8_t scan;
   uint8_t ctrl_scan;
-  char keypad_shifted;
+  char keypad_character;
 };
 
 constexpr uint8_t kScanInsert = 82;
@@ -75,7 +75,7 @@ constexpr EditKey kRight = {kScanRight, 116, '6'};
 constexpr EditKey kLeft = {kScanLeft, 115, '4'};
 constexpr EditKey kDown = {kScanDown, 0, '2'};
 constexpr EditKey kUp = {kScanUp, 0, '8'};
-constexpr EditKey kKeypad5 = {76, 0, '5'};  // gives a key only with Shift
+constexpr EditKey kKeypad5 = {76, 0, '5'};  // gives a key only as a digit
 
 // Usage ids 0x49 (Insert) to 0x52 (Up) are the grey editing keys.
 constexpr EditKey kGreyKeys[] = {kInsert, kHome,  kPgUp, kDelete, kEnd,
@@ -92,8 +92,8 @@ bool give(uint8_t character, uint8_t scan, PcKey& key) {
 bool edit_key(const EditKey& edit, bool keypad, KeyModifiers modifiers, PcKey& key) {
   if (modifiers.alt) return false;  // Alt on the keypad types a character code by number
   if (modifiers.ctrl) return edit.ctrl_scan != 0 && give(0, edit.ctrl_scan, key);
-  if (keypad && modifiers.shift)
-    return give(static_cast<uint8_t>(edit.keypad_shifted), edit.scan, key);
+  if (keypad && modifiers.shift != modifiers.num_lock)
+    return give(static_cast<uint8_t>(edit.keypad_character), edit.scan, key);
   if (edit.scan == kKeypad5.scan) return false;
   return give(0, edit.scan, key);
 }

@@ -25,10 +25,14 @@ struct KeyModifiers {
   bool ctrl = false;
   bool alt = false;
   bool caps_lock = false;
+  bool num_lock = false;
 };
 
-// A physical key, named by its USB HID usage id (which SDL scancodes are), with the modifiers
-// held. Returns false for keys that give nothing under DOS (a lone Shift, say).
+// A physical key, named by its USB HID usage id (which SDL scancodes and the browser's
+// KeyboardEvent.code both map to), with the modifiers held and the locks on. Returns false for
+// keys that give nothing under DOS (a lone Shift, say). The keypad gives its digits and point
+// with Num Lock on, its editing keys with it off, and Shift turns either way round for the key:
+// a digit keeps the scan code of its key (keypad 4 is '4' with the scan code of Left).
 bool pc_key_from_usb_usage(int usage, KeyModifiers modifiers, PcKey& key);
 // The key a US keyboard types for a printable ASCII character (32-126), Enter, Esc, Backspace,
 // Tab. Returns false for other bytes.

@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pc_keyboard.h"
+
 // --- keyboard (backend) ---
 // Waits for a key. An extended key yields 0 and the next call its scan code.
 uint8_t next_key();
 // True while a key is buffered; consumes nothing. Costs about 25 microseconds a poll.
 bool key_waiting();
-// One key, both bytes in one call: last_key_char (0 for an extended key) and last_key_scan.
-void next_key_with_scan();
-extern uint8_t last_key_char;
-extern uint8_t last_key_scan;
+// Waits for a key and returns both bytes at once: the character (0 for an extended key) and
+// the scan code.
+PcKey next_key_with_scan();
 
 // --- speaker and delays (backend) ---
 void tone_on(uint16_t frequency_hz);

@@ -7,15 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/backend.h"
 #include "platform/file_io.h"
 #include "platform/graphics.h"
@@ -80,40 +81,23 @@ bool field_matches(const std::string& pattern, const std::string& text) {
       continue;
     }
     if (t >= text.size()) return false;
-    if (std::toupper(static_cast<unsigned char>(c)) !=
-        std::toupper(static_cast<unsigned char>(text[t])))
-      return false;
+    if (ascii_upper(c) != ascii_upper(text[t])) return false;
     ++t;
   }
   return t == text.size();
 }
 
-// Splits a file name at its last dot into name and extension (without the dot); a leading dot
-// does not start an extension.
-void split_name(const std::string& file, std::string& name, std::string& extension) {
-  const size_t dot = file.rfind('.');
-  if (dot == std::string::npos || dot == 0) {
-    name = file;
-    extension.clear();
-    return;
-  }
-  name = file.substr(0, dot);
-  extension = file.substr(dot + 1);
-}
-
 // Like DOS: "*.DIC" matches every name with the extension DIC, "*.*" every name, and a pattern
-// without a dot only names without an extension.
+// without a dot only names without an extension. A file's extension starts at its last dot, but
+// a leading dot starts none.
 bool name_matches(const std::string& pattern, const std::string& file) {
-  std::string pattern_name, pattern_extension, name, extension;
   const size_t dot = pattern.rfind('.');
-  if (dot == std::string::npos) {
-    pattern_name = pattern;
-  } else {
-    pattern_name = pattern.substr(0, dot);
-    pattern_extension = pattern.substr(dot + 1);
-  }
-  split_name(file, name, extension);
-  return field_matches(pattern_name, name) && field_matches(pattern_extension, extension);
+  const std::string pattern_name = pattern.substr(0, dot);
+  const std::string pattern_extension = dot == std::string::npos ? "" : pattern.substr(dot + 1);
+  const std::filesystem::path file_path(file);
+  const std::string extension = file_path.extension().string();
+  return field_matches(pattern_name, file_path.stem().string()) &&
+         field_matches(pattern_extension, extension.empty() ? "" : extension.substr(1));
 }
 
 uint16_t dos_date(const std::tm& t) {
@@ -148,12 +132,6 @@ bool attribute_wanted(uint8_t attribute, uint8_t mask) {
   return (special & ~mask) == 0;
 }
 
-std::string upper_ascii(std::string name) {
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
-}
-
 int hand_out_next(SearchEntry& entry) {
   if (dir_search.next >= dir_search.matches.size()) return kDosNoMoreFiles;
   entry = dir_search.matches[dir_search.next++];
@@ -164,9 +142,10 @@ int hand_out_next(SearchEntry& entry) {
 
 int dir_search_first(const std::string& pattern, uint8_t attribute_mask, SearchEntry& entry) {
   dir_search = DirSearch{};
-  const size_t slash = pattern.rfind('/');
-  const std::string directory = slash == std::string::npos ? "./" : pattern.substr(0, slash + 1);
-  const std::string name_pattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  const std::filesystem::path pattern_path(pattern);
+  std::string directory = std::filesystem::path(pattern_path).remove_filename().string();
+  if (directory.empty()) directory = "./";
+  const std::string name_pattern = pattern_path.filename().string();
 
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return kDosPathNotFound;
@@ -182,7 +161,7 @@ int dir_search_first(const std::string& pattern, uint8_t attribute_mask, SearchE
     std::string file = item->d_name;
     if (file == "." || file == ".." || file.size() > 12) continue;
     if (name_matches(name_pattern, file))
-      names.push_back(Named{upper_ascii(file), std::move(file)});
+      names.push_back(Named{ascii_upper(file), std::move(file)});
   }
   closedir(dir);
   // Within one name the byte-wise smallest comes first, as file_disk_name takes it: the name in
@@ -233,43 +212,19 @@ std::string current_directory() {
 }  // namespace
 
 std::string expand_path(const std::string& name) {
-  const std::string joined =
-      !name.empty() && name[0] == '/' ? name : current_directory() + "/" + name;
-  // Resolve "." and ".." by the text alone, as DOS does: the path need not exist.
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= joined.size()) {
-    size_t end = joined.find('/', start);
-    if (end == std::string::npos) end = joined.size();
-    const std::string part = joined.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string result;
-  for (const std::string& part : parts) result += "/" + part;
-  const bool names_directory = name.empty() || joined.back() == '/' || name == "." ||
-                               name == ".." || name.ends_with("/.") || name.ends_with("/..");
-  if (result.empty() || names_directory) result += "/";
-  return result;
+  std::string joined = !name.empty() && name[0] == '/' ? name : current_directory() + "/" + name;
+  // "." and ".." are resolved by the text alone, as DOS does: the path need not exist. Leading
+  // slashes are one root (the library would keep "//" as a root of its own).
+  joined.erase(0, std::min(joined.find_first_not_of('/'), joined.size()) - 1);
+  return std::filesystem::path(joined).lexically_normal().string();
 }
 
 void split_path(const std::string& path, std::string& directory, std::string& name,
                 std::string& extension) {
-  const size_t slash = path.rfind('/');
-  directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = file.rfind('.');
-  if (dot == std::string::npos || dot == 0 || file == "..") {
-    name = file;
-    extension.clear();
-  } else {
-    name = file.substr(0, dot);
-    extension = file.substr(dot);
-  }
+  const std::filesystem::path whole(path);
+  directory = std::filesystem::path(whole).remove_filename().string();
+  name = whole.stem().string();
+  extension = whole.extension().string();
 }
 
 // --- critical errors ---

@@ -134,7 +134,16 @@ void draw_help_lines(const HelpPage& record) {
   }
 }
 
+// The monochrome screen is wider than the page, which stands 40 pixels in: the strip beside it
+// is cleared too, so that nothing of the screen the help was called from stays there.
+void clear_whole_screen() {
+  gfx_set_view(0, 0, gfx_max_x(), gfx_max_y(), true);
+  gfx_clear_view();
+  if (mono_screen) gfx_set_view(kMonoViewOrigin, 0, gfx_max_x(), gfx_max_y(), true);
+}
+
 void draw_page_screen(const HelpPage& record, int32_t page, uint8_t page_colour) {
+  clear_whole_screen();
   screen_frame();
   gfx_set_background(5);  // colour 0 shows magenta, the cleared screen too
   gfx_set_colour(page_colour);
@@ -157,10 +166,10 @@ void draw_page_screen(const HelpPage& record, int32_t page, uint8_t page_colour)
 // and 3 page too, whatever Num Lock says.
 HelpState next_request() {
   for (;;) {
-    next_key_with_scan();
-    if (last_key_char == kEnter) return kNextPage;
-    if (last_key_char == kEsc) return kLeave;
-    switch (last_key_scan) {
+    const PcKey key = next_key_with_scan();
+    if (key.character == kEnter) return kNextPage;
+    if (key.character == kEsc) return kLeave;
+    switch (key.scan) {
       case kScanHome:
         return kFirstPage;
       case kScanEnd:

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/services.h"
 #include "ui/keys.h"
 
@@ -76,10 +77,6 @@ void apply_dots(PhraseReader& reader, int32_t& duration) {
   }
 }
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 void play_note(uint8_t note_number, int32_t duration, uint8_t length) {
   // A tempo or length of 0 (a command without digits) gives no time to the note: skip it.
   if (length == 0 || music_state.tempo == 0) return;
@@ -127,7 +124,7 @@ void play_phrase(std::string_view phrase) {
   do {
     uint8_t length = music_state.default_length;
     int32_t duration = music_state.duration_scale;
-    handled = upper(reader.current());
+    handled = ascii_upper(reader.current());
     switch (handled) {
       case 'A':
       case 'B':

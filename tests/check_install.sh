@@ -10,6 +10,11 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
 fail() { echo "check_install: $*" >&2; exit 1; }
+if [ ! -w "$build" ]; then
+  # cmake --install writes its manifest into the build folder, whatever the prefix.
+  echo "check_install: skipped, the build folder $build may not be written by this user"
+  exit 77
+fi
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 

@@ -124,7 +124,7 @@ std::vector<uint8_t> letters_with_marks(int codes) {
 // After an add and a correction the rows show exactly what the entry holds: the screen is the one
 // a look-up draws afresh for the same entry, whatever the typing echoed (more Thai than the field
 // stores, "~" and the backquote of a Latin field).
-TEST(AddWords, RowsShowWhatIsStoredAsAFreshLookUpDrawsIt) {
+TEST(AddWords, RowsShowWhatIsStoredAsTheEntryDrawnAfresh) {
   struct {
     const char* name;
     std::vector<TestEntry> start;

@@ -141,6 +141,38 @@ TEST(Browse, WaysToTheEndBox) {
   }
 }
 
+// A long text written by another program, wider than its row: browse and look-up both show it
+// up to the row's last whole cell but one, the cut mark in that cell, and nothing past the row.
+TEST(Browse, ATextWiderThanItsRowIsCutWithTheMarkWhenBrowsedOrFound) {
+  const std::string wide = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+  ScratchDir dir;
+  write_dictionary(dir, {{"WIDE", "กว้าง", wide}, {"WIDE", "กว้าง", wide.substr(0, 33)}});
+  EXPECT_EQ(run_program_in(dir, kOpenBrowse + "Space" + shot_key(dir, "wide") + "Enter" +
+                                    shot_key(dir, "cut") + "\"0\" Enter Left Enter \"wide\" Enter" +
+                                    shot_key(dir, "looked_up")),
+            124);
+  const std::vector<uint8_t> shown = shot(dir, "wide"), cut = shot(dir, "cut"),
+                             looked_up = shot(dir, "looked_up");
+  ASSERT_EQ(shown.size(), 640u * 350u);
+  ASSERT_EQ(looked_up.size(), 640u * 350u);
+  int mark_pixels = 0;
+  // The rows and the window's frame right of them; the entry numbers differ.
+  for (int y = 148; y <= 234; ++y)
+    for (int x = 140; x <= 639; ++x) {
+      const size_t at = static_cast<size_t>(y) * 640 + static_cast<size_t>(x);
+      ASSERT_EQ(looked_up[at], shown[at]) << x << "," << y;
+      if (x >= 479 && x <= 486 && y >= 206 && y <= 232) {
+        // The last cell of row 3: the mark on the line, on the window's face.
+        const bool on_the_line = y == 225 || y == 226;
+        ASSERT_TRUE(shown[at] == 1 || (on_the_line && shown[at] == 14)) << x << "," << y;
+        if (shown[at] == 14) ++mark_pixels;
+      } else {
+        ASSERT_EQ(shown[at], cut[at]) << x << "," << y;
+      }
+    }
+  EXPECT_GE(mark_pixels, 6);
+}
+
 TEST(Browse, CountBoxOfALargeDictionaryAndOnTheMonochromeScreen) {
   {
     ScratchDir dir;
@@ -163,6 +195,10 @@ TEST(Browse, CountBoxOfALargeDictionaryAndOnTheMonochromeScreen) {
                              "--mono"),
               0);
     EXPECT_TRUE(shot_matches_golden(dir.file("count.png"), "browse_count_mono"));
+    // The count box has its frame lines, white, as every other box of the monochrome screen.
+    const std::vector<uint8_t> count = shot(dir, "count");
+    EXPECT_EQ(count_raw_pixels(count, 720, 10, 13, 10, 100, 15), 88);
+    EXPECT_EQ(count_raw_pixels(count, 720, 10, 100, 230, 100, 15), 221);
     EXPECT_TRUE(shot_matches_golden(dir.file("entry.png"), "browse_entry_mono"));
     EXPECT_TRUE(shot_matches_golden(dir.file("end.png"), "browse_end_mono"));
   }

@@ -119,7 +119,7 @@ ClockScreen run_clock_at(int hour, int minute, int second, const std::string& ke
   return screen;
 }
 
-TEST(RunClock, ShowsTheTimeAndLeavesTheKeyAndTheColour) {
+TEST(ClockRun, ShowsTheTimeAndLeavesTheKeyAndTheColour) {
   const ClockScreen screen = run_clock_at(9, 5, 7, "Enter");
   EXPECT_EQ(screen.text, "09:05:07");
   EXPECT_EQ(screen.shown, "09:05:07");
@@ -129,7 +129,7 @@ TEST(RunClock, ShowsTheTimeAndLeavesTheKeyAndTheColour) {
   EXPECT_EQ(next_key(), 13);
 }
 
-TEST(RunClock, RedrawsOnlyTheFieldsThatChanged) {
+TEST(ClockRun, RedrawsOnlyTheFieldsThatChanged) {
   // The key comes 1.1 s after the start, after one change of the time. A wipe shows where the
   // old digit had a segment that the new one lacks.
   const struct {
@@ -155,7 +155,7 @@ TEST(RunClock, RedrawsOnlyTheFieldsThatChanged) {
   }
 }
 
-TEST(RunClock, KeyAlreadyWaitingEndsItAfterTheFirstDrawing) {
+TEST(ClockRun, KeyAlreadyWaitingEndsItAfterTheFirstDrawing) {
   start_clock(9, 5, 7, "Enter");
   delay_ms(5000);  // the key arrives and waits; the time is now 09:05:12
   std::string text;
@@ -166,7 +166,7 @@ TEST(RunClock, KeyAlreadyWaitingEndsItAfterTheFirstDrawing) {
   EXPECT_EQ(next_key(), 13);
 }
 
-TEST(RunClock, AnotherRunWipesWhatTheLastRunLeftWhenTheTimeMovedOn) {
+TEST(ClockRun, AnotherRunWipesWhatTheLastRunLeftWhenTheTimeMovedOn) {
   // The menu calls the clock again after each key; should a second pass in between, the digits
   // the last run left on the bar must not stay mixed into the new ones.
   start_clock(9, 5, 8, "Enter");

@@ -16,7 +16,7 @@ namespace {
 using InScratch = InScratchDir;
 using DictRecords = InScratch;
 using DictRecordsDeathTest = InScratch;
-using DictMend = InScratch;
+using DictRecordsMend = InScratch;
 
 DictRecord entry(const char* headword, const char* short_text = "", const char* long_text = "") {
   return {from_utf8(headword), from_utf8(short_text), from_utf8(long_text)};
@@ -109,7 +109,7 @@ TEST_F(DictRecords, LengthByteBeyondCapacityReadsAsCapacity) {
   EXPECT_EQ(record.long_text.length, 50);
 }
 
-TEST(DictLatinKeyed, FirstByteOfRecordZeroDecides) {
+TEST(DictRecordsLatinKeyed, FirstByteOfRecordZeroDecides) {
   struct Case {
     uint8_t first;
     bool latin;
@@ -175,7 +175,7 @@ std::vector<uint8_t> index_of(const std::vector<const char*>& headwords) {
   return bytes;
 }
 
-TEST_F(DictMend, IndexOutOfStepIsRebuiltFromTheDataFile) {
+TEST_F(DictRecordsMend, IndexOutOfStepIsRebuiltFromTheDataFile) {
   const std::vector<const char*> words = {"alpha", "beta", "gamma"};
   struct Case {
     const char* what;
@@ -217,7 +217,7 @@ TEST_F(DictMend, IndexOutOfStepIsRebuiltFromTheDataFile) {
   EXPECT_FALSE(last_pair_mend.index_rebuilt);
 }
 
-TEST_F(DictMend, IndexWithoutDataFileIsKeptAsideNeverOverwritten) {
+TEST_F(DictRecordsMend, IndexWithoutDataFileIsKeptAsideNeverOverwritten) {
   write_file_bytes("ENGLISH1.IDX", index_of({"kept"}));
   write_file_bytes("ENGLISH1.IDX.orphan", index_of({"older"}));
   FilePair pair;
@@ -235,7 +235,7 @@ TEST_F(DictMend, IndexWithoutDataFileIsKeptAsideNeverOverwritten) {
 
 // The mend itself stopped at every step: the data file is never touched, and the next opening
 // finishes the work.
-TEST_F(DictMend, MendStoppedAtAnyStepIsFinishedByTheNextOpening) {
+TEST_F(DictRecordsMend, MendStoppedAtAnyStepIsFinishedByTheNextOpening) {
   for (long ops = 0;; ++ops) {
     ASSERT_LT(ops, 200);
     write_pair({entry("one"), entry("two"), entry("three")});

@@ -10,9 +10,9 @@
 
 namespace {
 
-using MakingAPair = PairInScratchDir;
+using DictionaryPair = PairInScratchDir;
 
-TEST_F(MakingAPair, CreatesOnlyTheMissingFileAndKeepsTheOther) {
+TEST_F(DictionaryPair, CreatesOnlyTheMissingFileAndKeepsTheOther) {
   write_file_bytes(dir.file("ENGLISH1.IDX"), std::vector<uint8_t>(21, 7));
   std::string failed;
   ASSERT_TRUE(create_missing_files(pair, failed));
@@ -20,7 +20,7 @@ TEST_F(MakingAPair, CreatesOnlyTheMissingFileAndKeepsTheOther) {
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.IDX")), std::vector<uint8_t>(21, 7));
 }
 
-TEST_F(MakingAPair, AFailedDataFileCreatesNoIndex) {
+TEST_F(DictionaryPair, AFailedDataFileCreatesNoIndex) {
   file_io_fail(FileOp::kCreate, ENOSPC);
   std::string failed;
   EXPECT_FALSE(create_missing_files(pair, failed));
@@ -30,7 +30,7 @@ TEST_F(MakingAPair, AFailedDataFileCreatesNoIndex) {
   EXPECT_FALSE(file_exists("ENGLISH1.IDX"));
 }
 
-TEST_F(MakingAPair, AFailedIndexTakesBackTheDataFileJustMade) {
+TEST_F(DictionaryPair, AFailedIndexTakesBackTheDataFileJustMade) {
   pair.index.name = "NO-SUCH-FOLDER/ENGLISH1.IDX";
   std::string failed;
   EXPECT_FALSE(create_missing_files(pair, failed));
@@ -38,7 +38,7 @@ TEST_F(MakingAPair, AFailedIndexTakesBackTheDataFileJustMade) {
   EXPECT_FALSE(file_exists("ENGLISH1.DIC"));
 }
 
-TEST_F(MakingAPair, AFailedIndexLeavesADataFileThatWasThere) {
+TEST_F(DictionaryPair, AFailedIndexLeavesADataFileThatWasThere) {
   write_file_bytes(dir.file("ENGLISH1.DIC"), std::vector<uint8_t>(93, 1));
   pair.index.name = "NO-SUCH-FOLDER/ENGLISH1.IDX";
   std::string failed;

@@ -18,7 +18,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-struct ListingInScratchDir : InScratchDir {
+struct DirectoryListing : InScratchDir {
   void make_files(const Names& names) {
     for (const std::string& name : names) write_file_bytes(dir.file(name), {});
   }
@@ -62,14 +62,14 @@ std::vector<uint8_t> drawn_listing(const std::string& extension) {
   return take_page();
 }
 
-TEST_F(ListingInScratchDir, NoMatchDrawsNothing) {
+TEST_F(DirectoryListing, NoMatchDrawsNothing) {
   make_files({"NOTES.TXT", "ENGLISH1.IDX"});
   EXPECT_TRUE(listed_names(".DIC").empty());
   const std::vector<uint8_t> drawn = drawn_listing(".DIC");
   EXPECT_EQ(drawn, std::vector<uint8_t>(drawn.size(), 0));
 }
 
-TEST_F(ListingInScratchDir, FiveNamesFillARowAndTheSixthStartsTheNext) {
+TEST_F(DirectoryListing, FiveNamesFillARowAndTheSixthStartsTheNext) {
   make_files({"F.DIC", "E.DIC", "D.DIC", "C.DIC", "B.DIC", "A.DIC", "A.IDX"});
   const std::vector<uint8_t> drawn = drawn_listing(".DIC");
   EXPECT_EQ(drawn, expected_page({{20, 177, "A"},
@@ -80,13 +80,13 @@ TEST_F(ListingInScratchDir, FiveNamesFillARowAndTheSixthStartsTheNext) {
                                   {20, 192, "F"}}));
 }
 
-TEST_F(ListingInScratchDir, NamesGoInByteOrderWithAPrefixFirst) {
+TEST_F(DirectoryListing, NamesGoInByteOrderWithAPrefixFirst) {
   make_files({"B.DIC", "AB.DIC", "A.DIC", "A1.DIC", "1X.DIC", "Z9.DIC", "_.DIC"});
   EXPECT_EQ(listed_names(".DIC"),
             (Names{"1X.DIC", "A.DIC", "A1.DIC", "AB.DIC", "B.DIC", "Z9.DIC", "_.DIC"}));
 }
 
-TEST_F(ListingInScratchDir, OnlyTheFirst44MatchesAreListed) {
+TEST_F(DirectoryListing, OnlyTheFirst44MatchesAreListed) {
   Names names;
   for (int i = 49; i >= 0; --i) names.push_back(numbered_name(i) + ".DIC");
   make_files(names);
@@ -104,7 +104,7 @@ TEST_F(ListingInScratchDir, OnlyTheFirst44MatchesAreListed) {
   EXPECT_EQ(drawn, expected_page(placed));
 }
 
-TEST_F(ListingInScratchDir, NamesAreCutAtTheirFirstDotOrToEightCharacters) {
+TEST_F(DirectoryListing, NamesAreCutAtTheirFirstDotOrToEightCharacters) {
   // The listing shows a name up to its first dot; without a dot, or with the dot in front, the
   // name stands whole as far as eight characters go.
   make_files({"A.B.DIC", "ABCDEFGH.DIC"});
@@ -117,7 +117,7 @@ TEST_F(ListingInScratchDir, NamesAreCutAtTheirFirstDotOrToEightCharacters) {
   EXPECT_EQ(drawn_listing(""), expected_page({{20, 177, "NODOT"}, {146, 177, "TENLETTE"}}));
 }
 
-TEST_F(ListingInScratchDir, HiddenFilesAreNotListed) {
+TEST_F(DirectoryListing, HiddenFilesAreNotListed) {
   make_files({".HIDDEN.DIC", "SEEN.DIC"});
   EXPECT_EQ(listed_names(".DIC"), (Names{"SEEN.DIC"}));
 }

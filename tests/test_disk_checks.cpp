@@ -35,19 +35,14 @@ struct DiskChecks : InScratchDir {
   }
 };
 
-// The write test run by a child that is not root, answered with A: 0 when it found the folder
-// not writable and showed its box with the beep, 77 when the child could not become nobody.
+// The write test run as another user, answered with A: 0 when it found the folder not writable
+// and showed its box with the beep.
 int abort_write_test_as_nobody(FilePair& pair) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+  return run_as_another_user([&pair] {
     start_headless_screen(false, "\"a\"");
     const bool writable = disk_writable(pair);
-    _exit(!writable && !headless_keys_left() && !headless_tone_log().empty() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WEXITSTATUS(status);
+    return !writable && !headless_keys_left() && !headless_tone_log().empty() ? 0 : 1;
+  });
 }
 
 // A read-only file system, or a folder the user may not write to (injected: the tests run as
@@ -87,6 +82,7 @@ TEST_F(DiskChecks, WriteProtectedDiskOffersRetryAndAbort) {
 // A folder the user may not write to, for real: a child that is not root, in a folder of
 // root's with a DUMMY.FIL it may empty. Aborting gives up.
 TEST_F(DiskChecks, FolderThatMayNotBeWrittenIsMetAtTheTest) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to leave it for another user";
   write_file_bytes("DUMMY.FIL", {1, 2, 3});
   std::filesystem::permissions("DUMMY.FIL", std::filesystem::perms::all);
   std::filesystem::permissions(
@@ -95,7 +91,7 @@ TEST_F(DiskChecks, FolderThatMayNotBeWrittenIsMetAtTheTest) {
                     std::filesystem::perms::others_exec);
   const int status = abort_write_test_as_nobody(pair);
   std::filesystem::permissions(dir.path, std::filesystem::perms::owner_all);
-  if (status == 77) GTEST_SKIP() << "cannot run as another user";
+  if (status == kNoOtherUser) GTEST_SKIP() << "needs root, to leave it for another user";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(std::filesystem::file_size("DUMMY.FIL"), 3u);
 }
@@ -105,6 +101,7 @@ TEST_F(DiskChecks, FolderThatMayNotBeWrittenIsMetAtTheTest) {
 // another user's in a shared folder (sticky, of a third user) that lets only owners replace
 // them. The write-protected box is shown, and Abort gives up.
 TEST_F(DiskChecks, FoldersWhereTheCommandWritesAreTested) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to leave it for another user";
   namespace fs = std::filesystem;
   for (const bool linked : {true, false}) {
     SCOPED_TRACE(linked ? "links into a read-only folder" : "another user's files, shared folder");
@@ -129,7 +126,7 @@ TEST_F(DiskChecks, FoldersWhereTheCommandWritesAreTested) {
     const int status = abort_write_test_as_nobody(pair);
     if (linked) fs::permissions(store, fs::perms::owner_all);
     fs::permissions(dir.path, fs::perms::owner_all);
-    if (status == 77) GTEST_SKIP() << "cannot run as another user";
+    if (status == kNoOtherUser) GTEST_SKIP() << "needs root, to leave it for another user";
     EXPECT_EQ(status, 0);
     // As root (the files' folder's owner may): the test passes.
     start_headless_screen(false, "");
@@ -216,13 +213,13 @@ TEST_F(DiskChecks, RoomForAnEntryIsSetAsideOrCountedInWholeBlocks) {
   file_close(descriptor);
 }
 
-TEST(RoomLeft, EntriesThatFit) {
+TEST(DiskChecksRoomLeft, EntriesThatFit) {
   const std::pair<int32_t, int32_t> cases[] = {{11400, 100}, {113, 0}, {114, 1},
                                                {0, 0},       {-1, 0},  {2147483647, 18837575}};
   for (const auto& [bytes, entries] : cases) EXPECT_EQ(entries_that_fit(bytes), entries) << bytes;
 }
 
-TEST(RoomLeft, BoxShowsTheFigureAndAKeyRemovesIt) {
+TEST(DiskChecksRoomLeft, BoxShowsTheFigureAndAKeyRemovesIt) {
   ScratchDir dir;
   const std::string shot = dir.file("room.png");
   start_headless_screen(false, "shot:" + shot + " \"x\" \"y\"");

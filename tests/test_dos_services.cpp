@@ -17,7 +17,7 @@
 
 namespace {
 
-TEST(FreeDiskSpace, OverrideIsClampedAndOnlyTheCurrentDriveExists) {
+TEST(DosServicesFreeDiskSpace, OverrideIsClampedAndOnlyTheCurrentDriveExists) {
   free_disk_space_override = -1;
   const int32_t real = free_disk_space(0);
   EXPECT_GE(real, 0);
@@ -35,7 +35,7 @@ TEST(FreeDiskSpace, OverrideIsClampedAndOnlyTheCurrentDriveExists) {
   free_disk_space_override = -1;
 }
 
-struct DirFixture : ::testing::Test {
+struct DosServicesFolder : ::testing::Test {
   ScratchDir dir;
   void make_file(const std::string& name, size_t size = 0) {
     std::vector<uint8_t> bytes(size, 'x');
@@ -67,7 +67,7 @@ struct DirFixture : ::testing::Test {
   }
 };
 
-TEST_F(DirFixture, WildcardsMatchLikeDos) {
+TEST_F(DosServicesFolder, WildcardsMatchLikeDos) {
   using Names = std::vector<std::string>;
   struct Case {
     const char* pattern;
@@ -90,7 +90,7 @@ TEST_F(DirFixture, WildcardsMatchLikeDos) {
   for (const Case& c : cases) EXPECT_EQ(search(c.pattern, 0x31), c.names) << c.pattern;
 }
 
-TEST_F(DirFixture, AttributeMaskDecidesDirectoriesAndHiddenFiles) {
+TEST_F(DosServicesFolder, AttributeMaskDecidesDirectoriesAndHiddenFiles) {
   using Names = std::vector<std::string>;
   EXPECT_EQ(search("*.DIC", 0x00), (Names{"ENGLISH1.DIC", "SMALL.DIC"}));
   EXPECT_EQ(search("*.DIC", 0x21), (Names{"ENGLISH1.DIC", "SMALL.DIC"}));
@@ -100,7 +100,7 @@ TEST_F(DirFixture, AttributeMaskDecidesDirectoriesAndHiddenFiles) {
 
 // Names that differ only in case are one DOS name: listed once, in capitals, with the size of
 // the file that opening it finds (the one in capitals, else the byte-wise smallest).
-TEST_F(DirFixture, NamesDifferingOnlyInCaseAreListedOnce) {
+TEST_F(DosServicesFolder, NamesDifferingOnlyInCaseAreListedOnce) {
   make_file("PAIR.DIC", 93);
   make_file("pair.dic", 186);
   make_file("mixed.Dic", 279);
@@ -119,7 +119,7 @@ TEST_F(DirFixture, NamesDifferingOnlyInCaseAreListedOnce) {
   EXPECT_EQ(dir_search_next(entry), 18);
 }
 
-TEST_F(DirFixture, EntryCarriesDosDateTimeSizeAndAttribute) {
+TEST_F(DosServicesFolder, EntryCarriesDosDateTimeSizeAndAttribute) {
   std::tm local = {};
   local.tm_year = 2024 - 1900;
   local.tm_mon = 4;
@@ -145,7 +145,7 @@ TEST_F(DirFixture, EntryCarriesDosDateTimeSizeAndAttribute) {
   EXPECT_EQ(entry.size, 0);
 }
 
-TEST_F(DirFixture, HugeFileSizeIsClampedAndMissingFolderIsPathNotFound) {
+TEST_F(DosServicesFolder, HugeFileSizeIsClampedAndMissingFolderIsPathNotFound) {
   const int fd = open(dir.file("BIG.DAT").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
   const bool sparse = ftruncate(fd, 3000000000LL) == 0;
@@ -161,7 +161,7 @@ TEST_F(DirFixture, HugeFileSizeIsClampedAndMissingFolderIsPathNotFound) {
   EXPECT_EQ(first, 18);
 }
 
-TEST(Paths, ExpandPathIsAbsoluteAndResolvesDots) {
+TEST(DosServicesPaths, ExpandPathIsAbsoluteAndResolvesDots) {
   ScratchDir dir;
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
@@ -186,7 +186,7 @@ TEST(Paths, ExpandPathIsAbsoluteAndResolvesDots) {
   ASSERT_EQ(chdir(previous), 0);
 }
 
-TEST(Paths, SplitPathGivesDirectoryNameAndExtension) {
+TEST(DosServicesPaths, SplitPathGivesDirectoryNameAndExtension) {
   struct Case {
     const char* path;
     const char* directory;
@@ -223,7 +223,7 @@ void record_critical_error(uint8_t error_class, uint8_t drive, uint16_t code) {
   raised.code = code;
 }
 
-TEST(CriticalErrors, HostErrorsRaiseWhatDosWould) {
+TEST(DosServicesCriticalErrors, HostErrorsRaiseWhatDosWould) {
   struct Case {
     int host_errno;
     bool raises;
@@ -251,7 +251,7 @@ TEST(CriticalErrors, HostErrorsRaiseWhatDosWould) {
   EXPECT_EQ(raised.count, 0);
 }
 
-TEST(CriticalErrors, RuntimeErrorNumbers) {
+TEST(DosServicesCriticalErrors, RuntimeErrorNumbers) {
   struct Case {
     int host_errno, number;
   };

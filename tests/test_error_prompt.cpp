@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(CriticalError, HandlerOnlyRecordsWhatDosPassed) {
+TEST(ErrorPromptCriticalError, HandlerOnlyRecordsWhatDosPassed) {
   install_critical_error_handler();
   EXPECT_FALSE(critical_error.occurred);
   critical_error_handler(0x1A, 3, 0x1207);
@@ -24,7 +24,7 @@ TEST(CriticalError, HandlerOnlyRecordsWhatDosPassed) {
 }
 
 // The platform records the critical errors that DOS would have raised for a host errno.
-TEST(CriticalError, HostErrorsRecordAsDosWould) {
+TEST(ErrorPromptCriticalError, HostErrorsRecordAsDosWould) {
   struct Case {
     int host_errno;
     bool recorded;
@@ -43,7 +43,7 @@ TEST(CriticalError, HostErrorsRecordAsDosWould) {
   }
 }
 
-TEST(IoErrorPrompt, NoRecordAnswersSpaceAtOnce) {
+TEST(ErrorPromptIo, NoRecordAnswersSpaceAtOnce) {
   install_critical_error_handler();
   start_headless_screen(false, "\"r\"");
   EXPECT_EQ(io_error_prompt(), ' ');
@@ -54,7 +54,7 @@ TEST(IoErrorPrompt, NoRecordAnswersSpaceAtOnce) {
 
 // Other keys are ignored without a sound (an extended key whose scan code is the byte of "A"
 // included), small letters count, and the record is cleared once answered.
-TEST(IoErrorPrompt, WaitsForRetryOrAbortThenForgetsTheError) {
+TEST(ErrorPromptIo, WaitsForRetryOrAbortThenForgetsTheError) {
   const std::pair<const char*, char> cases[] = {
       {"\"x\" Esc Enter scan:65 \"r\"", 'R'}, {"\"a\"", 'A'}, {"\"R\"", 'R'}, {"F1 \"A\"", 'A'}};
   for (const auto& [keys, answer] : cases) {
@@ -81,7 +81,7 @@ std::vector<uint8_t> prompt_as_shown(uint8_t error_class, uint8_t drive, uint16_
   return shown;
 }
 
-TEST(IoErrorPrompt, DiskAndDeviceVariantsLookRight) {
+TEST(ErrorPromptIo, DiskAndDeviceVariantsLookRight) {
   struct Case {
     const char* golden;
     uint8_t error_class;
@@ -112,7 +112,7 @@ double ink_centre(const std::vector<uint8_t>& raw, int y, uint8_t colour) {
 
 // Every line of the box stands in the middle of the screen by its own letters, whatever blanks
 // its width leaves over.
-TEST(IoErrorPrompt, EveryLineIsCentredOnTheScreen) {
+TEST(ErrorPromptIo, EveryLineIsCentredOnTheScreen) {
   for (int code = 0; code <= 14; ++code) {
     SCOPED_TRACE("code " + std::to_string(code));
     const std::vector<uint8_t> raw = prompt_as_shown(0x00, 2, static_cast<uint16_t>(code));
@@ -128,7 +128,7 @@ TEST(IoErrorPrompt, EveryLineIsCentredOnTheScreen) {
 }
 
 // After the answer the screen is as it was before the box, so that a Retry goes on with it.
-TEST(IoErrorPrompt, AnswerPutsBackWhatTheBoxCovered) {
+TEST(ErrorPromptIo, AnswerPutsBackWhatTheBoxCovered) {
   for (const char* answer : {"\"r\"", "\"a\""}) {
     install_critical_error_handler();
     critical_error_handler(0x00, 0, 0);

@@ -317,7 +317,7 @@ TEST(FileStates, ReleasedFilesAreFreedAndLeaveNoDescriptorsBehind) {
 
 // --- names whatever their case ---
 
-struct CaseFixture : ::testing::Test {
+struct FileStatesCase : ::testing::Test {
   ScratchDir dir;
   void make(const std::string& name, const std::string& text) {
     write_file_bytes(dir.file(name), bytes_of(text));
@@ -338,7 +338,7 @@ struct CaseFixture : ::testing::Test {
   }
 };
 
-TEST_F(CaseFixture, PairCopiedInLowerCaseIsUsedUnderItsDosName) {
+TEST_F(FileStatesCase, PairCopiedInLowerCaseIsUsedUnderItsDosName) {
   make("mine.dic", "data");
   make("mine.idx", "index");
   EXPECT_TRUE(file_exists(dir.file("MINE.DIC")));
@@ -380,7 +380,7 @@ TEST_F(CaseFixture, PairCopiedInLowerCaseIsUsedUnderItsDosName) {
 
 // Two names that differ only in case: the name as written wins, else the byte-wise smallest,
 // for every operation alike.
-TEST_F(CaseFixture, CollidingNamesResolveTheSameWayEveryTime) {
+TEST_F(FileStatesCase, CollidingNamesResolveTheSameWayEveryTime) {
   make("A.DIC", "upper");
   make("a.dic", "lower");
   make("b.dic", "b lower");

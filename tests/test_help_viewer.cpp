@@ -146,8 +146,8 @@ TEST(HelpViewer, TheMonochromeScreenShowsThePagesFromX40) {
   EXPECT_EQ(count_raw_pixels(raw, 720, 679, 40, 679, 300, 15), 261);
   EXPECT_EQ(count_raw_pixels(raw, 720, 44, 2, 44, 33, 15), 32);
   EXPECT_EQ(count_raw_pixels(raw, 720, 675, 2, 675, 33, 15), 32);
-  // Left of it the menu stands as it was.
-  EXPECT_EQ(count_raw_pixels(raw, 720, 39, 100, 39, 250, 15), 0);
+  // Left of it nothing of the menu is left.
+  EXPECT_EQ(count_raw_pixels(raw, 720, 0, 0, 39, 347, 0), 40 * 348);
 }
 
 TEST(HelpViewer, AMissingFileIsToldAndNothingElseHappens) {

@@ -54,6 +54,7 @@ struct Typing {
   int16_t x = 130;
   int16_t limit = 600;
   int capacity = kScriptTextCapacity;
+  std::vector<PcKey> pressed = {};  // keys in the buffer before the script's
 };
 
 // Types the keys into a field and checks the text, the tones, the field colour on return, that
@@ -62,6 +63,7 @@ struct Typing {
 void check_typing(const Typing& t) {
   SCOPED_TRACE("keys: " + t.keys);
   start_headless_screen(false, t.keys);
+  for (const PcKey key : t.pressed) ASSERT_TRUE(headless_press_key(key));
   gfx_set_colour(kFieldColour);
   ScriptText text = text_of_bytes("left over");
   input_text(t.kind, t.x, kFieldY, t.limit, text, t.capacity);
@@ -117,6 +119,43 @@ TEST(InputText, KeysCodesAndTones) {
       // A file name takes letters and digits only; an extended key clicks once.
       {name_field, R"(Left "a1-Z." Alt-A Enter)", {'a', '1', 'Z'}, Tones(4, kClick)},
   };
+  for (const Typing& t : cases) check_typing(t);
+}
+
+TEST(InputText, TheKeypadTypesItselfInEveryField) {
+  // Keypad 7, the point and minus with Num Lock on: their characters with the scan codes of
+  // Home, Del and the keypad's minus. Thai typing maps the main block's keys only.
+  const std::vector<PcKey> keypad = {{'7', 71}, {'.', 83}, {'-', 74}};
+  const Typing cases[] = {
+      {bilingual_field,
+       R"("-" Enter)",
+       {'7', '.', '-', map_key('-')},
+       {},
+       130,
+       600,
+       kScriptTextCapacity,
+       keypad},
+      {bilingual_field,
+       R"("`-" Enter)",
+       {'7', '.', '-', '-'},
+       {kBeep},
+       130,
+       600,
+       kScriptTextCapacity,
+       keypad},
+      {latin_field, "Enter", {'7', '.', '-'}, {}, 130, 600, kScriptTextCapacity, keypad},
+      {name_field, "Enter", {'7'}, {kClick, kClick}, 130, 600, kScriptTextCapacity, keypad},
+      // With Num Lock off the same keys edit: refused in Thai typing and in a name.
+      {bilingual_field,
+       "Enter",
+       {},
+       {kClick, kClick},
+       130,
+       600,
+       kScriptTextCapacity,
+       {{0, 71}, {0, 83}}},
+  };
+  ASSERT_NE(map_key('-'), '-');
   for (const Typing& t : cases) check_typing(t);
 }
 
@@ -226,7 +265,7 @@ TEST(InputText, CursorShapeFollowsTheTypingMode) {
 
 // Every typed byte against the Kedmanee table: the keys there give their code, every other
 // byte passes as it is.
-TEST(KeyboardMap, EveryByteGivesWhatTheLayoutSays) {
+TEST(InputTextKeyboardMap, EveryByteGivesWhatTheLayoutSays) {
   int given[256] = {};
   for (int byte = 0; byte < 256; ++byte) given[byte] = byte;
   for (const auto& key : kKedmanee) {
@@ -239,7 +278,7 @@ TEST(KeyboardMap, EveryByteGivesWhatTheLayoutSays) {
 }
 
 // Each key typed first in a bilingual field: a code that may not lead a word is refused.
-TEST(KeyboardMap, EachKeyLeadsAWordOrIsRefused) {
+TEST(InputTextKeyboardMap, EachKeyLeadsAWordOrIsRefused) {
   for (const auto& key : kKedmanee) {
     const uint8_t code = from_utf8(key.gives).codes[0];
     const ScriptCode* row = script_code_row(code);
@@ -250,7 +289,7 @@ TEST(KeyboardMap, EachKeyLeadsAWordOrIsRefused) {
   }
 }
 
-TEST(UpperLatin, OnlyLowerCaseAsciiLettersChange) {
+TEST(InputTextUpperLatin, OnlyLowerCaseAsciiLettersChange) {
   ScriptText text = text_of(Codes{'a', 'b', 'c', '1', '2', 'z', '{', '`', 'Q', 132, 161, 225});
   upper_latin(text);
   EXPECT_EQ(codes_of(text), (Codes{'A', 'B', 'C', '1', '2', 'Z', '{', '`', 'Q', 132, 161, 225}));

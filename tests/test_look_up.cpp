@@ -159,7 +159,7 @@ TEST(LookUp, LookUpWordFieldFollowsTheDictionarysKeying) {
   }
 }
 
-TEST(DeleteDialogs, QuestionAndMessageLookRight) {
+TEST(LookUpDeleteBoxes, QuestionAndMessageLookRight) {
   start_headless_screen(false, "Esc");
   EXPECT_FALSE(ask_delete());
   EXPECT_TRUE(matches_golden("delete_question"));

@@ -172,7 +172,7 @@ TEST(MainMenuScreen, MonochromeMenuAndExitConfirmationPixelForPixel) {
 }
 // clang-format on
 
-TEST(StartUp, CreatesAnEmptyPairAndExitsWithZero) {
+TEST(MainMenuStartUp, CreatesAnEmptyPairAndExitsWithZero) {
   ScratchDir dir;
   // Space ends the start-up tune; Esc asks, Esc again stays, then Esc and Enter leave.
   EXPECT_EQ(run_program_in(dir, "Space Esc Esc Esc Enter"), 0);
@@ -182,7 +182,7 @@ TEST(StartUp, CreatesAnEmptyPairAndExitsWithZero) {
   EXPECT_EQ(std::filesystem::file_size(dir.file("ENGLISH1.IDX")), 0u);
 }
 
-TEST(StartUp, NeverEmptiesADataFileWhoseIndexIsMissing) {
+TEST(MainMenuStartUp, NeverEmptiesADataFileWhoseIndexIsMissing) {
   ScratchDir dir;
   write_dictionary(dir, {{"CAT", "แมว", ""}, {"DOG", "หมา", ""}});
   std::filesystem::remove(dir.file("ENGLISH1.IDX"));
@@ -193,7 +193,7 @@ TEST(StartUp, NeverEmptiesADataFileWhoseIndexIsMissing) {
   EXPECT_EQ(read_index_headwords(dir), (std::vector<std::string>{"CAT", "DOG"}));
 }
 
-TEST(StartUp, PutsALoneIndexAsideAndSaysSo) {
+TEST(MainMenuStartUp, PutsALoneIndexAsideAndSaysSo) {
   ScratchDir dir;
   write_dictionary(dir, {{"CAT", "แมว", ""}});
   const std::vector<uint8_t> index = read_file_bytes(dir.file("ENGLISH1.IDX"));
@@ -206,7 +206,7 @@ TEST(StartUp, PutsALoneIndexAsideAndSaysSo) {
   EXPECT_EQ(run_program_in(dir, "Space Esc Enter"), 0);  // no notice the next time
 }
 
-TEST(StartUp, BadLogoFileShowsItsErrorAndEndsAfterEnter) {
+TEST(MainMenuStartUp, BadPictureFileShowsItsErrorAndEndsAfterEnter) {
   ScratchDir dir;
   write_file_bytes(dir.file("LOGO.PIC"), std::vector<uint8_t>(100, 0));
   EXPECT_EQ(run_program_in(dir, "Space \"x\" Enter"), 0);

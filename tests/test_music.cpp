@@ -28,7 +28,7 @@ void start_player(const std::string& keys = "") {
   build_note_table();
 }
 
-TEST(NoteTable, EntriesAndTheEmptySlots) {
+TEST(MusicNoteTable, EntriesAndTheEmptySlots) {
   build_note_table();
   const struct {
     int entry;
@@ -41,7 +41,7 @@ TEST(NoteTable, EntriesAndTheEmptySlots) {
 // After the table is built again, what earlier phrases set is forgotten: a plain C is middle C
 // for a quarter at T120 (3000 ms, seven eighths of it sounding), and "O4" is not moved by an old
 // "S". The scale stays, or the notes would take no time.
-TEST(NoteTable, BuildingItAgainBringsBackTheDefaultsButKeepsTheScale) {
+TEST(MusicNoteTable, BuildingItAgainBringsBackTheDefaultsButKeepsTheScale) {
   start_player();
   play_phrase("S1O2L8T60MSC");
   start_headless_screen();
@@ -65,7 +65,7 @@ void expect_phrases(std::initializer_list<Phrase> phrases) {
 }
 
 // One quarter note each, 1750 ms of it sounding.
-TEST(PlayPhrase, NotesSharpsAndFlats) {
+TEST(MusicPlayPhrase, NotesSharpsAndFlats) {
   const std::pair<const char*, int> notes[] = {
       {"O3C", 262},  {"O3A", 440},  {"O3B", 494},  {"O4E", 659},  {"O3G#", 415}, {"O4C#", 554},
       {"O4D#", 622}, {"O4D+", 622}, {"O4E-", 622}, {"O3A-", 415}, {"O3E+", 349}, {"O3B+", 523},
@@ -73,7 +73,7 @@ TEST(PlayPhrase, NotesSharpsAndFlats) {
   for (const auto& [phrase, hz] : notes) expect_phrases({{phrase, {std::to_string(hz) + " 1750"}}});
 }
 
-TEST(PlayPhrase, LengthsDotsArticulationAndRests) {
+TEST(MusicPlayPhrase, LengthsDotsArticulationAndRests) {
   // Each phrase ends with a plain quarter C, so that the silence before it is logged.
   expect_phrases({
       {"C8C", {"262 875", "rest 125", "262 1750"}},
@@ -96,7 +96,7 @@ TEST(PlayPhrase, LengthsDotsArticulationAndRests) {
   });
 }
 
-TEST(PlayPhrase, ZeroLengthsAndNotesBeyondTheTableAreSafe) {
+TEST(MusicPlayPhrase, ZeroLengthsAndNotesBeyondTheTableAreSafe) {
   expect_phrases({
       // A length, tempo or rest length of 0 takes no time: the note or rest is skipped.
       {"C C0C", {"262 1750", "rest 250", "262 1750"}},
@@ -110,7 +110,7 @@ TEST(PlayPhrase, ZeroLengthsAndNotesBeyondTheTableAreSafe) {
   });
 }
 
-TEST(PlayPhrase, KeyEndsThePhraseAfterTheNoteWithTheToneOff) {
+TEST(MusicPlayPhrase, KeyEndsThePhraseAfterTheNoteWithTheToneOff) {
   start_player("Enter");
   play_phrase("T180CDEFG");
   EXPECT_EQ(tone_log(), (std::vector<std::string>{"262 1750"}));
@@ -124,7 +124,7 @@ const std::vector<std::string> kOpening = {
     "rest 250", "330 875",  "rest 125", "415 875",  "rest 125", "494 1750", "rest 250",
     "494 875",  "rest 125", "554 875",  "rest 125", "494 875"};
 
-TEST(PlayTune, WholeTuneAtTheStartUpScale) {
+TEST(MusicPlayTune, WholeTuneAtTheStartUpScale) {
   start_headless_screen();
   play_tune(6);
   const std::vector<std::string> log = tone_log();
@@ -144,7 +144,7 @@ TEST(PlayTune, WholeTuneAtTheStartUpScale) {
   EXPECT_FALSE(key_waiting());
 }
 
-TEST(PlayTune, KeyStopsTheTuneAndIsSwallowed) {
+TEST(MusicPlayTune, KeyStopsTheTuneAndIsSwallowed) {
   const struct {
     const char* keys;
     size_t tones;  // tones that sounded

@@ -236,16 +236,12 @@ TEST(PairStates, FilesThatWillNotOpenForWritingAreTold) {
     fs::permissions(dir.file("stderr.txt"), fs::perms::all);
     fs::copy_file(std::string(BILEX_BUILD_DIR) + "/LOGO.PIC", dir.file("LOGO.PIC"));
     write_file_bytes(dir.file("keys.txt"), bytes_of(kStartAndLeave));
-    const pid_t child = fork();
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
-      _exit(run_headless("--dir '" + dir.path + "' --keys '" + dir.file("keys.txt") + "' 2>'" +
-                         dir.file("stderr.txt") + "'"));
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as another user";
-    EXPECT_EQ(WEXITSTATUS(status), 5);
+    const int status = run_as_another_user([&dir] {
+      return run_headless("--dir '" + dir.path + "' --keys '" + dir.file("keys.txt") + "' 2>'" +
+                          dir.file("stderr.txt") + "'");
+    });
+    if (status == kNoOtherUser) GTEST_SKIP() << "needs root, to leave it for another user";
+    EXPECT_EQ(status, 5);
     EXPECT_EQ(string_of(read_file_bytes(dir.file("stderr.txt"))),
               "bilex: ENGLISH1.DIC cannot be opened for writing: Permission denied; nothing was "
               "changed\n");
@@ -256,7 +252,7 @@ TEST(PairStates, FilesThatWillNotOpenForWritingAreTold) {
 }
 
 // A small file system of its own, filled to the brim: only where the test may mount one.
-struct SmallDisk : ::testing::Test {
+struct PairStatesSmallDisk : ::testing::Test {
   ScratchDir dir;
   bool mounted = false;
   void SetUp() override {
@@ -285,7 +281,7 @@ struct SmallDisk : ::testing::Test {
 
 // The index rebuild at start-up finds no room: one line naming the file and the room it needs,
 // and nothing changed, no temporary file left.
-TEST_F(SmallDisk, MendWithoutRoomIsToldAndChangesNothing) {
+TEST_F(PairStatesSmallDisk, MendWithoutRoomIsToldAndChangesNothing) {
   write_dictionary(dir, many(300));
   fs::remove(dir.file("ENGLISH1.IDX"));
   const std::vector<uint8_t> data_bytes = read_file_bytes(dir.file("ENGLISH1.DIC"));
@@ -301,7 +297,7 @@ TEST_F(SmallDisk, MendWithoutRoomIsToldAndChangesNothing) {
 
 // An add whose index record found no room (the data record went in): the next start completes
 // the index in place, needing only the room of that record, and the program starts.
-TEST_F(SmallDisk, IndexShortOfItsDataFileIsCompletedInPlace) {
+TEST_F(PairStatesSmallDisk, IndexShortOfItsDataFileIsCompletedInPlace) {
   const std::vector<TestEntry> entries = many(300);
   write_dictionary(dir, entries);
   // The index loses its last record (resize_file rather than a vector's resize, which GCC's
@@ -317,7 +313,7 @@ TEST_F(SmallDisk, IndexShortOfItsDataFileIsCompletedInPlace) {
 // An index with part of a record at its end, one record short of its data file: the part is
 // written over in place where its block has room; where the missing bytes need a new block,
 // the user is told of the room that one record needs, not of a whole rebuild.
-TEST_F(SmallDisk, IndexWithAPartialLastRecordIsCompletedInPlaceOrToldOfThatRecord) {
+TEST_F(PairStatesSmallDisk, IndexWithAPartialLastRecordIsCompletedInPlaceOrToldOfThatRecord) {
   struct Case {
     int entries;  // 1,365: the index's last record ends 7 bytes short of a block; 1,366: on one
     int status;
@@ -357,7 +353,7 @@ TEST_F(SmallDisk, IndexWithAPartialLastRecordIsCompletedInPlaceOrToldOfThatRecor
 
 // An index with one matching record more than its data file, on a full disk: cutting it needs
 // no room, and the program starts.
-TEST_F(SmallDisk, IndexLongerThanItsDataFileIsCutWithoutRoom) {
+TEST_F(PairStatesSmallDisk, IndexLongerThanItsDataFileIsCutWithoutRoom) {
   const std::vector<TestEntry> entries = many(300);
   write_dictionary(dir, entries);
   fs::resize_file(dir.file("ENGLISH1.DIC"), (entries.size() - 1) * 93);
@@ -368,7 +364,7 @@ TEST_F(SmallDisk, IndexLongerThanItsDataFileIsCutWithoutRoom) {
 
 // A deletion without room for its new files: the run-time error, the pair as it was, and no
 // temporary file keeping the room.
-TEST_F(SmallDisk, DeletionWithoutRoomLeavesThePairAndNoTemporaryFile) {
+TEST_F(PairStatesSmallDisk, DeletionWithoutRoomLeavesThePairAndNoTemporaryFile) {
   write_dictionary(dir, many(300));
   const std::vector<uint8_t> data_bytes = read_file_bytes(dir.file("ENGLISH1.DIC"));
   fill_leaving(4096);
@@ -385,7 +381,7 @@ TEST_F(SmallDisk, DeletionWithoutRoomLeavesThePairAndNoTemporaryFile) {
 
 // Room for the new data file but not for both new files at once: the new data file goes in
 // first, the old one's room is waited for, and the deletion gets through.
-TEST_F(SmallDisk, DeletionWithRoomForOneFileAtATimeGetsThrough) {
+TEST_F(PairStatesSmallDisk, DeletionWithRoomForOneFileAtATimeGetsThrough) {
   const std::vector<TestEntry> entries = many(300);  // 27,900 + 6,300 bytes: 7 + 2 pages
   write_dictionary(dir, entries);
   fill_leaving(7 * 4096);  // and the page of stderr.txt, emptied when the program starts
@@ -404,7 +400,7 @@ TEST_F(SmallDisk, DeletionWithRoomForOneFileAtATimeGetsThrough) {
 // last block (1,365 entries: 126,945 and 28,665 bytes), so that each new record needs a block
 // of its own: the free figure is far above one entry's bytes, yet only one record fits. The add
 // writes both records or neither, and the program starts again afterwards.
-TEST_F(SmallDisk, AddWhereEachRecordNeedsABlockOfItsOwnKeepsThePairInStep) {
+TEST_F(PairStatesSmallDisk, AddWhereEachRecordNeedsABlockOfItsOwnKeepsThePairInStep) {
   write_dictionary(dir, many(1365));
   fill_leaving(0);  // and the page of stderr.txt, emptied when the program starts
   start_program(dir,

@@ -19,6 +19,10 @@ constexpr KeyModifiers kCtrl{false, true, false, false};
 constexpr KeyModifiers kAlt{false, false, true, false};
 constexpr KeyModifiers kCaps{false, false, false, true};
 constexpr KeyModifiers kShiftCaps{true, false, false, true};
+constexpr KeyModifiers kNum{false, false, false, false, true};
+constexpr KeyModifiers kShiftNum{true, false, false, false, true};
+constexpr KeyModifiers kCtrlNum{false, true, false, false, true};
+constexpr KeyModifiers kAltNum{false, false, true, false, true};
 
 }  // namespace
 
@@ -123,4 +127,51 @@ TEST(PcKeyboard, TypedCharactersGetTheScanCodeOfTheirKey) {
     PcKey key{};
     EXPECT_FALSE(pc_key_for_character(static_cast<uint8_t>(c), key)) << c;
   }
+}
+
+TEST(PcKeyboard, TheKeypadTypesDigitsWithNumLockAndEditsWithout) {
+  // Keypad 1 to 9, 0 and the point (usage ids 0x59 to 0x63), each with the scan code of its
+  // editing key: Num Lock on gives the digit, off the editing key, and Shift turns it round.
+  struct Row {
+    int usage;
+    char digit;
+    int scan;
+  };
+  const Row rows[] = {{0x59, '1', 79}, {0x5a, '2', 80}, {0x5b, '3', 81}, {0x5c, '4', 75},
+                      {0x5d, '5', 76}, {0x5e, '6', 77}, {0x5f, '7', 71}, {0x60, '8', 72},
+                      {0x61, '9', 73}, {0x62, '0', 82}, {0x63, '.', 83}};
+  for (const Row& row : rows) {
+    for (const KeyModifiers modifiers : {kNum, kShift}) {
+      PcKey key{};
+      ASSERT_TRUE(pc_key_from_usb_usage(row.usage, modifiers, key)) << row.usage;
+      EXPECT_EQ(key.character, row.digit) << "usage " << row.usage;
+      EXPECT_EQ(key.scan, row.scan) << "usage " << row.usage;
+    }
+    for (const KeyModifiers modifiers : {kPlain, kShiftNum}) {
+      PcKey key{99, 99};
+      const bool gives = pc_key_from_usb_usage(row.usage, modifiers, key);
+      if (row.digit == '5') {
+        EXPECT_FALSE(gives);  // the middle key edits nothing
+        continue;
+      }
+      ASSERT_TRUE(gives) << row.usage;
+      EXPECT_EQ(key.character, 0) << "usage " << row.usage;
+      EXPECT_EQ(key.scan, row.scan) << "usage " << row.usage;
+    }
+  }
+  // Ctrl gives its editing key whatever Num Lock says; Alt types a code by number, which is no
+  // key of its own. The grey keys and the keypad's other keys do not follow Num Lock.
+  PcKey key{};
+  ASSERT_TRUE(pc_key_from_usb_usage(kKeypad7, kCtrlNum, key));
+  EXPECT_EQ(key.character, 0);
+  EXPECT_EQ(key.scan, 119);
+  EXPECT_FALSE(pc_key_from_usb_usage(kKeypad7, kAltNum, key));
+  ASSERT_TRUE(pc_key_from_usb_usage(kHome, kNum, key));
+  EXPECT_EQ(key.character, 0);
+  EXPECT_EQ(key.scan, 71);
+  ASSERT_TRUE(pc_key_from_usb_usage(kKeypadEnter, kNum, key));
+  EXPECT_EQ(key.character, 13);
+  ASSERT_TRUE(pc_key_from_usb_usage(0x56, kNum, key));  // keypad minus
+  EXPECT_EQ(key.character, '-');
+  EXPECT_EQ(key.scan, 74);
 }

@@ -202,7 +202,37 @@ TEST(PrintCard, AnyColourButZeroIsADot) {
   }
 }
 
-TEST(PrintCard, LookUpPrintsTheShownEntryOnEitherScreen) {
+// A long text written by another program is wider than the card: it is printed up to the last
+// whole cell but one before the right frame line, the cut mark in that cell, and no dot lies
+// right of the frame.
+TEST(PrintCard, ATextWiderThanTheCardIsCutAtItsFrame) {
+  const TestEntry wide = {"WIDE", "กว้าง", "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN"};
+  const Printout printout = read_printout(card_bytes(wide));
+  ASSERT_EQ(printout.fault, "");
+  ASSERT_EQ(printout.bands.size(), 22u);
+  TestEntry shown = wide;
+  shown.long_text = wide.long_text.substr(0, 31);
+  const std::vector<uint8_t> cut_card = card_of_layout(record_of(shown));
+  int mark_dots = 0;
+  for (int y = 0; y < 176; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool printed = dot(printout, x, y);
+      if (x > 337) {
+        ASSERT_FALSE(printed) << x << "," << y;
+      } else if (x >= 325 && x <= 332 && y >= 58 && y <= 84) {
+        // The last cell of the long text's row holds the mark on the line, and nothing else.
+        if (printed) {
+          ASSERT_TRUE(y == 78 || y == 79) << x << "," << y;
+          ++mark_dots;
+        }
+      } else {
+        ASSERT_EQ(printed, cut_card[y * 640 + x] != 0) << x << "," << y;
+      }
+    }
+  EXPECT_GE(mark_dots, 6);
+}
+
+TEST(PrintCard, ShownEntryPrintsFromEitherScreen) {
   const std::vector<TestEntry> entries = {{"APPLE", "แอปเปิล", "ผลไม้"}, kElephant, {"ELK", "", ""}};
   for (const bool mono : {false, true}) {
     SCOPED_TRACE(mono ? "monochrome" : "colour");

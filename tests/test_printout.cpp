@@ -392,7 +392,7 @@ TEST(PrintoutCommand, WritesEverySheetAndReportsFailures) {
 }
 
 // The window's printer, driven with its own clock, in a scratch folder as the current directory.
-TEST(PaperPrinter, SheetsComeOutAfterAPauseAndAtTheEnd) {
+TEST(PrintoutPaperPrinter, SheetsComeOutAfterAPauseAndAtTheEnd) {
   ScratchDir scratch;
   char* previous = getcwd(nullptr, 0);
   ASSERT_EQ(chdir(scratch.path.c_str()), 0);

@@ -54,7 +54,7 @@ void PrintTo(const Key& k, std::ostream* out) {
        << (k.with_previous ? ",with previous}" : "}");
 }
 
-TEST(KeyScript, TokensBecomeKeys) {
+TEST(ReplayRunnerKeyScript, TokensBecomeKeys) {
   struct Case {
     const char* script;
     std::vector<Key> keys;
@@ -100,7 +100,7 @@ TEST(KeyScript, TokensBecomeKeys) {
   for (const Case& c : cases) EXPECT_EQ(parsed(c.script), c.keys) << c.script;
 }
 
-TEST(KeyScript, BadTokensAreRejected) {
+TEST(ReplayRunnerKeyScript, BadTokensAreRejected) {
   const char* bad[] = {
       "Foo",
       "Enter Bogus",
@@ -133,7 +133,7 @@ TEST(KeyScript, BadTokensAreRejected) {
 }
 
 // 50 days of waits: beyond 2^32 milliseconds, which a 32-bit count would wrap.
-TEST(KeyScript, WaitsAddUpInSixtyFourBits) {
+TEST(ReplayRunnerKeyScript, WaitsAddUpInSixtyFourBits) {
   std::string script;
   for (int i = 0; i < 50; ++i) script += "wait:86400000 ";
   script += "Enter";
@@ -149,7 +149,7 @@ TEST(KeyScript, WaitsAddUpInSixtyFourBits) {
 
 // --- due times on the virtual clock ---
 
-TEST(KeyTiming, BlockingReadsRunTheClockToEachDueTime) {
+TEST(ReplayRunnerKeyTiming, BlockingReadsAdvanceTimeToEachDueKey) {
   replay("Enter wait:400 Esc F1");
   EXPECT_EQ(next_key(), 13);
   EXPECT_EQ(headless_now_us(), 100000u);  // 100 ms after the start
@@ -162,7 +162,7 @@ TEST(KeyTiming, BlockingReadsRunTheClockToEachDueTime) {
   EXPECT_FALSE(headless_keys_left());
 }
 
-TEST(KeyTiming, LoneEscFindsNoFollowingKey) {
+TEST(ReplayRunnerKeyTiming, LoneEscFindsNoFollowingKey) {
   replay("Esc Esc");
   EXPECT_EQ(next_key(), 27);
   EXPECT_FALSE(key_waiting());
@@ -171,7 +171,7 @@ TEST(KeyTiming, LoneEscFindsNoFollowingKey) {
   EXPECT_TRUE(key_waiting());  // type-ahead: the second Esc is already there
 }
 
-TEST(KeyTiming, GroupArrivesAtOnce) {
+TEST(ReplayRunnerKeyTiming, GroupArrivesAtOnce) {
   replay("Space [ \"xy\" Enter ] Esc");
   EXPECT_EQ(next_key(), ' ');
   const uint64_t read_space = headless_now_us();
@@ -190,7 +190,7 @@ TEST(KeyTiming, GroupArrivesAtOnce) {
   EXPECT_EQ(headless_now_us(), arrived + 2 * 25 + 100000);
 }
 
-TEST(KeyTiming, PollLoopEndsOneHundredMillisecondsAfterThePreviousKey) {
+TEST(ReplayRunnerKeyTiming, PollLoopEndsOneHundredMillisecondsAfterThePreviousKey) {
   replay("Enter Esc");
   EXPECT_EQ(next_key(), 13);
   const uint64_t read_at = headless_now_us();
@@ -201,21 +201,21 @@ TEST(KeyTiming, PollLoopEndsOneHundredMillisecondsAfterThePreviousKey) {
   EXPECT_EQ(next_key(), 27);
 }
 
-TEST(KeyTiming, NextKeyWithScanGivesBothBytes) {
+TEST(ReplayRunnerKeyTiming, NextKeyWithScanGivesBothBytes) {
   replay("Alt-X Enter F1");
-  next_key_with_scan();
-  EXPECT_EQ(last_key_char, 0);
-  EXPECT_EQ(last_key_scan, 45);
-  next_key_with_scan();
-  EXPECT_EQ(last_key_char, 13);
-  EXPECT_EQ(last_key_scan, 28);
+  PcKey key = next_key_with_scan();
+  EXPECT_EQ(key.character, 0);
+  EXPECT_EQ(key.scan, 45);
+  key = next_key_with_scan();
+  EXPECT_EQ(key.character, 13);
+  EXPECT_EQ(key.scan, 28);
   EXPECT_EQ(next_key(), 0);  // a half-read extended key is finished by next_key_with_scan
-  next_key_with_scan();
-  EXPECT_EQ(last_key_char, 0);
-  EXPECT_EQ(last_key_scan, 59);
+  key = next_key_with_scan();
+  EXPECT_EQ(key.character, 0);
+  EXPECT_EQ(key.scan, 59);
 }
 
-TEST(KeyTimingDeathTest, UsedUpScriptEndsWith124AndWritesTheScreen) {
+TEST(ReplayRunnerKeyTimingDeathTest, UsedUpScriptEndsWith124AndWritesTheScreen) {
   ScratchDir dir;
   HeadlessConfig config;
   config.screen_file = dir.file("end.png");
@@ -245,7 +245,7 @@ TEST(KeyTimingDeathTest, UsedUpScriptEndsWith124AndWritesTheScreen) {
       ::testing::ExitedWithCode(124), "");
 }
 
-TEST(KeyTiming, ShotIsTakenWhenTheProgramNextWaits) {
+TEST(ReplayRunnerKeyTiming, ShotIsTakenWhenTheProgramNextWaits) {
   ScratchDir dir;
   start_headless_screen(false, "Enter shot:" + dir.file("after.png") + " Esc");
   gfx_plot(5, 0, 4);
@@ -267,7 +267,7 @@ TEST(KeyTiming, ShotIsTakenWhenTheProgramNextWaits) {
 
 // --- speaker, printer, clock ---
 
-TEST(ToneLog, BeepsAndRestsBetweenTones) {
+TEST(ReplayRunnerToneLog, BeepsAndRestsBetweenTones) {
   replay("");
   error_beep();
   EXPECT_EQ(headless_now_us(), 100000u);
@@ -299,7 +299,7 @@ TEST(ToneLog, BeepsAndRestsBetweenTones) {
   }
 }
 
-TEST(ToneLogDeathTest, ToneFileHasOneLinePerEvent) {
+TEST(ReplayRunnerToneLogDeathTest, ToneFileHasOneLinePerEvent) {
   ScratchDir dir;
   HeadlessConfig config;
   config.tones_file = dir.file("tones.txt");
@@ -318,7 +318,7 @@ TEST(ToneLogDeathTest, ToneFileHasOneLinePerEvent) {
 
 // Every output file that cannot be written is named on standard error, and the run ends with 2
 // whatever the program's own status was.
-TEST(OutputDeathTest, WriteErrorsGiveAMessageAndStatus2) {
+TEST(ReplayRunnerOutputDeathTest, WriteErrorsGiveAMessageAndStatus2) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   ScratchDir dir;
   struct Case {
@@ -355,7 +355,7 @@ TEST(OutputDeathTest, WriteErrorsGiveAMessageAndStatus2) {
       ::testing::ExitedWithCode(2), "cannot write .*shot.png");
 }
 
-TEST(Printer, StatusesRepeatTheLastAndInitialiseWaits) {
+TEST(ReplayRunnerPrinter, StatusesRepeatTheLastAndInitialiseWaits) {
   ScratchDir dir;
   write_file_bytes(dir.file("lpt1.prn"), {'X', 'Y'});
   HeadlessConfig config;
@@ -380,7 +380,7 @@ TEST(Printer, StatusesRepeatTheLastAndInitialiseWaits) {
   EXPECT_EQ(printer_status(1), 0x90);  // selected and ready unless told otherwise
 }
 
-TEST(VirtualClock, CalendarAndWeekday) {
+TEST(ReplayRunnerVirtualTime, CalendarAndWeekday) {
   struct Case {
     int year, month, day, hour, minute, second;
     uint32_t advance_s;
@@ -425,7 +425,7 @@ TEST(VirtualClock, CalendarAndWeekday) {
   }
 }
 
-TEST(HeadlessConfigure, ResetsEverythingForTheNextReplay) {
+TEST(ReplayRunnerConfigure, ResetsEverythingForTheNextReplay) {
   HeadlessConfig config;
   config.free_bytes = 1234;
   config.mono = true;
@@ -451,7 +451,7 @@ TEST(HeadlessConfigure, ResetsEverythingForTheNextReplay) {
 
 // --- the runner ---
 
-TEST(Runner, BadOptionsGiveUsageAndStatus2) {
+TEST(ReplayRunner, BadOptionsGiveUsageAndStatus2) {
   for (const char* arguments : {"--bogus", "--clock 2026-13-01", "--clock '2026-02-30 10:00:00'",
                                 "--printer-status 0x90,300", "--free-bytes -4", "--dir",
                                 "--keys /nonexistent/keys.txt", "--dir /nonexistent/folder"})
@@ -462,7 +462,7 @@ TEST(Runner, BadOptionsGiveUsageAndStatus2) {
 }
 
 // Key files that cannot be read are refused with a message and status 2, never by an abort.
-TEST(Runner, UnreadableKeyFilesAreRefused) {
+TEST(ReplayRunner, UnreadableKeyFilesAreRefused) {
   ScratchDir dir;
   const std::string message = dir.file("message.txt");
   std::vector<std::string> sources = {dir.path, "/proc/self/mem"};  // a folder; a read error
@@ -479,7 +479,7 @@ TEST(Runner, UnreadableKeyFilesAreRefused) {
   }
 }
 
-TEST(Runner, ScriptRunsTheProgramAndWritesItsOutputs) {
+TEST(ReplayRunner, ScriptRunsTheProgramAndWritesItsOutputs) {
   ScratchDir dir;
   const std::string keys = dir.file("keys.txt");
   const std::string script = "Space Esc Enter";

@@ -1,5 +1,6 @@
-// The window's sampling of the page, its redraw of a changed area and the speaker's square wave,
-// without a window or a sound card.
+// The window's decisions without a window or a sound card: the sampling of the page, what a frame
+// redraws after a change, when a program that polls or waits sleeps, and the speaker's square
+// wave with its changes placed on their samples.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,10 +8,11 @@
 #include <vector>
 
 #include "platform/sdl/picture_fit.h"
+#include "platform/sdl/poll_schedule.h"
 #include "platform/sdl/present_area.h"
 #include "platform/sdl/speaker_wave.h"
 
-TEST(PictureFit, KeepsFourByThreeCentredBetweenBars) {
+TEST(SdlOutputPictureFit, KeepsFourByThreeCentredBetweenBars) {
   struct Case {
     int window_width, window_height, page_width, page_height;
     int x, y, width, height, scale_x, scale_y;
@@ -34,7 +36,7 @@ TEST(PictureFit, KeepsFourByThreeCentredBetweenBars) {
   }
 }
 
-TEST(PictureFit, WholeFactorsSampleEveryPixelUnblended) {
+TEST(SdlOutputPictureFit, WholeFactorsSampleEveryPixelUnblended) {
   std::vector<SampleTap> taps(1280);
   build_sample_taps(1280, 640, 2, taps.data());
   for (int i = 0; i < 1280; ++i) {
@@ -43,7 +45,7 @@ TEST(PictureFit, WholeFactorsSampleEveryPixelUnblended) {
   }
 }
 
-TEST(PictureFit, ReductionBlendsOnlyAtPixelBoundaries) {
+TEST(SdlOutputPictureFit, ReductionBlendsOnlyAtPixelBoundaries) {
   // 350 rows enlarged 3 times and reduced to 720: every source row shows as a solid block, and
   // at most one output row between two blocks mixes them.
   std::vector<SampleTap> taps(720);
@@ -67,7 +69,7 @@ TEST(PictureFit, ReductionBlendsOnlyAtPixelBoundaries) {
   EXPECT_EQ(taps[719].a, 349);
 }
 
-TEST(PresentArea, ChangedBandsBoxEveryChangedPixel) {
+TEST(SdlOutputPresentArea, ChangedBandsBoxEveryChangedPixel) {
   // Rows closer than two unchanged rows join one band.
   constexpr int kWidth = 8, kHeight = 12, kJoinGap = 2;
   struct Change {
@@ -120,7 +122,7 @@ std::vector<uint32_t> draw_whole(const PictureSampling& sampling, const std::vec
 }
 }  // namespace
 
-TEST(PresentArea, RedrawingTheChangedAreasGivesTheWholeRedraw) {
+TEST(SdlOutputPresentArea, RedrawingTheChangedAreasGivesTheWholeRedraw) {
   // A small page in windows that enlarge, reduce and put bars around it: after a change, drawing
   // only the window pixels of the changed area must leave the window as a full redraw would,
   // including the pixels that blend a changed page pixel with its unchanged neighbour.
@@ -182,7 +184,7 @@ TEST(PresentArea, RedrawingTheChangedAreasGivesTheWholeRedraw) {
   }
 }
 
-TEST(PresentArea, PixelsTakeTheWindowsByteOrderAndStayInThePicture) {
+TEST(SdlOutputPresentArea, PixelsTakeTheWindowsByteOrderAndStayInThePicture) {
   // Three page columns in a window four pixels wide: the second window column blends the first
   // two page pixels; the others show one page pixel each. The bars beside a tall window's
   // picture are left to the caller, untouched.
@@ -246,7 +248,7 @@ int sign_changes(const std::vector<int16_t>& samples) {
 }
 }  // namespace
 
-TEST(SpeakerWave, SoundsThePitchAskedFor) {
+TEST(SdlOutputSpeakerWave, SoundsThePitchAskedFor) {
   SpeakerWave wave;
   speaker_wave_set(wave, 1000);
   const std::vector<int16_t> second = render(wave, 48000);
@@ -258,7 +260,7 @@ TEST(SpeakerWave, SoundsThePitchAskedFor) {
   EXPECT_NEAR(sign_changes(render(odd, 48000)), 1046, 2);
 }
 
-TEST(SpeakerWave, FadesInAndOutWithoutAStep) {
+TEST(SdlOutputSpeakerWave, FadesInAndOutWithoutAStep) {
   SpeakerWave wave;
   const double peak = wave.volume * 32767.0;
   const double ramp = wave.ramp_samples;
@@ -280,7 +282,7 @@ TEST(SpeakerWave, FadesInAndOutWithoutAStep) {
   for (int16_t sample : render(wave, 100)) EXPECT_EQ(sample, 0);
 }
 
-TEST(SpeakerWave, ChangesPitchAtAnEdgeOfTheWave) {
+TEST(SdlOutputSpeakerWave, ChangesPitchAtAnEdgeOfTheWave) {
   // 1000 Hz at 48 kHz: half periods of 24 samples. Asked for 500 Hz a third of the way through
   // one, the wave finishes that half at the old pitch and then runs halves of 48 samples.
   SpeakerWave wave;
@@ -303,4 +305,175 @@ TEST(SpeakerWave, ChangesPitchAtAnEdgeOfTheWave) {
   EXPECT_EQ(runs[0], 16);
   EXPECT_EQ(runs[1], 48);
   EXPECT_EQ(runs[2], 48);
+}
+
+namespace {
+PageToShow page_of(const std::vector<uint8_t>& pixels, int width, int height) {
+  PageToShow page;
+  page.pixels = pixels.data();
+  page.width = width;
+  page.height = height;
+  page.open = true;
+  return page;
+}
+}  // namespace
+
+TEST(SdlOutputPresentPlan, EveryFrameShowsWhatChangedSinceTheLastOne) {
+  // A window that took the page as shown before it looked for changes would draw its first
+  // frame and then nothing more.
+  constexpr int kWidth = 16, kHeight = 10;
+  std::vector<uint8_t> pixels(kWidth * kHeight, 1);
+  ShownPicture shown;
+  PresentPlan plan = plan_present(shown, page_of(pixels, kWidth, kHeight), 2);
+  EXPECT_TRUE(plan.full);  // the first frame draws everything
+  EXPECT_FALSE(present_wanted(shown, page_of(pixels, kWidth, kHeight), false));
+  for (int frame = 0; frame < 3; ++frame) {
+    pixels[(2 + frame) * kWidth + 5 + frame] = static_cast<uint8_t>(9 + frame);
+    plan = plan_present(shown, page_of(pixels, kWidth, kHeight), 2);
+    ASSERT_FALSE(plan.full) << frame;
+    ASSERT_EQ(plan.bands.size(), 1u) << frame;
+    EXPECT_EQ(plan.bands[0].x1, 5 + frame);
+    EXPECT_EQ(plan.bands[0].x2, 5 + frame);
+    EXPECT_EQ(plan.bands[0].y1, 2 + frame);
+    EXPECT_EQ(plan.bands[0].y2, 2 + frame);
+  }
+  plan = plan_present(shown, page_of(pixels, kWidth, kHeight), 2);
+  EXPECT_FALSE(plan.full);
+  EXPECT_TRUE(plan.bands.empty());
+}
+
+TEST(SdlOutputPresentPlan, AnotherPageColourModeOrSizeRedrawsEverything) {
+  constexpr int kWidth = 8, kHeight = 4;
+  const std::vector<uint8_t> pixels(kWidth * kHeight, 3);
+  struct Case {
+    const char* what;
+    void (*change)(PageToShow&, ShownPicture&);
+  };
+  const Case cases[] = {
+      {"the other page", [](PageToShow& page, ShownPicture&) { page.page = 1; }},
+      {"a background colour", [](PageToShow& page, ShownPicture&) { page.background = 5; }},
+      {"graphics closed", [](PageToShow& page, ShownPicture&) { page.open = false; }},
+      {"a smaller page", [](PageToShow& page, ShownPicture&) { page.height = 3; }},
+      {"a resized window", [](PageToShow&, ShownPicture& shown) { shown.needs_full_draw = true; }},
+  };
+  for (const Case& c : cases) {
+    ShownPicture shown;
+    plan_present(shown, page_of(pixels, kWidth, kHeight), 2);
+    PageToShow page = page_of(pixels, kWidth, kHeight);
+    c.change(page, shown);
+    EXPECT_TRUE(present_wanted(shown, page, false)) << c.what;
+    EXPECT_TRUE(plan_present(shown, page, 2).full) << c.what;
+    EXPECT_FALSE(present_wanted(shown, page, false)) << c.what;
+    EXPECT_TRUE(present_wanted(shown, page, true)) << c.what << ", drawn on";
+  }
+}
+
+namespace {
+// A steady clock that the test moves on.
+int64_t fake_now_us = 0;
+int64_t fake_clock() {
+  return fake_now_us;
+}
+
+// The window's poll loop on the fake clock: `polls` polls that find no key, each taking
+// `work_us` of the program's own time, every wait sleeping to its end and `oversleep_us` more.
+struct PollRun {
+  int64_t elapsed_us = 0;
+  int waits = 0;
+};
+PollRun run_polls(int polls, int64_t work_us, int64_t oversleep_us) {
+  fake_now_us = 1000000;
+  const int64_t start = fake_now_us;
+  PollSchedule schedule;
+  PollRun run;
+  for (int i = 0; i < polls; ++i) {
+    fake_now_us += work_us;
+    if (!poll_found_no_key(schedule, fake_clock)) continue;
+    const int64_t end = poll_wait_end(schedule, INT64_MAX);
+    if (end > fake_now_us) fake_now_us = end + oversleep_us;
+    ++run.waits;
+  }
+  const int64_t end = poll_wait_end(schedule, INT64_MAX);
+  if (end > fake_now_us) fake_now_us = end;
+  run.elapsed_us = fake_now_us - start;
+  return run;
+}
+}  // namespace
+
+TEST(SdlOutputPollSchedule, PollsLastAsLongAsTheyAreWorth) {
+  // A timed wait of 65,535 polls: 1.64 s in batches of 2000, so a polling loop wakes about 20
+  // times a second; a wait that oversleeps is made up for by the next. (The first batch counts
+  // from a little before it began, as the program's own time between polls is part of them.)
+  const PollRun exact = run_polls(65535, 0, 0);
+  EXPECT_EQ(exact.elapsed_us, 65535 * kPollUs - kCatchUpUs);
+  EXPECT_EQ(exact.waits, 65535 / kPollsPerWait);
+  const PollRun late = run_polls(65535, 0, 1500);
+  EXPECT_NEAR(static_cast<double>(late.elapsed_us), 65535.0 * kPollUs, kCatchUpUs);
+  // A loop whose own work takes longer than its polls are worth is not held up further, and it
+  // is looked at every frame, not only every 2000 polls.
+  const PollRun slow = run_polls(4000, 100, 0);
+  EXPECT_EQ(slow.elapsed_us, 4000 * 100);
+  EXPECT_GE(slow.waits, 4000 * 100 / static_cast<int>(kPollFrameUs + kPollsPerClockCheck * 100));
+}
+
+TEST(SdlOutputPollSchedule, AKeyOrTheNextSecondEndsAWaitEarly) {
+  PollSchedule schedule;
+  fake_now_us = 500000;
+  for (int i = 0; i < kPollsPerWait - 1; ++i) ASSERT_FALSE(poll_found_no_key(schedule, fake_clock));
+  ASSERT_TRUE(poll_found_no_key(schedule, fake_clock));
+  // The second changes 10 ms in: the wait ends there, and the rest is added to the next one.
+  EXPECT_EQ(poll_wait_end(schedule, 510000), 510000);
+  EXPECT_EQ(schedule.schedule_us, 500000 - kCatchUpUs + kPollsPerWait * kPollUs);
+  // A key comes at 520 ms: the next run of polls is scheduled from then.
+  fake_now_us = 520000;
+  poll_key_came(schedule, fake_now_us);
+  for (int i = 0; i < kPollsPerWait; ++i) poll_found_no_key(schedule, fake_clock);
+  EXPECT_EQ(poll_wait_end(schedule, INT64_MAX), 520000 + kPollsPerWait * kPollUs);
+  // A key read lets what was not waited for go.
+  poll_found_no_key(schedule, fake_clock);
+  poll_run_ends(schedule);
+  EXPECT_EQ(schedule.empty_polls, 0);
+  EXPECT_EQ(schedule.schedule_us, 0);
+}
+
+TEST(SdlOutputPollSchedule, WaitsSleepUntilTheirDeadline) {
+  struct Case {
+    int64_t now_us, deadline_us;
+    bool looked, speaker_sounding;
+    int timeout_ms;
+  };
+  const Case cases[] = {
+      {0, -1, false, false, kIdleWaitMs},  // a key read looks at the window every second
+      {0, -1, true, true, 16},             // a sounding speaker is looked at every frame
+      {0, 50000, false, false, 50},
+      {0, 50001, true, false, 51},  // whole milliseconds, rounded up
+      {0, 50000, true, true, 16},
+      {49500, 50000, false, false, 0},  // within a millisecond: the display once more
+      {49500, 50000, true, false, -1},  // and then the wait is over
+      {60000, 50000, true, false, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wait_timeout_ms(c.now_us, c.deadline_us, c.looked, c.speaker_sounding), c.timeout_ms)
+        << c.now_us << " to " << c.deadline_us;
+  }
+}
+
+TEST(SdlOutputSpeakerWave, PlaysEachChangeAtItsOwnSample) {
+  // 48 samples a millisecond; the changes are played 10 ms after they were made. A tone made at
+  // 1.5 ms and stopped at 3 ms sounds from sample 72 to its fade out from sample 144.
+  SpeakerWave wave;
+  wave.ramp_samples = 1;
+  const ToneChange changes[] = {{1500, 1000}, {3000, 0}, {20000, 500}};
+  std::vector<int16_t> out(480);
+  const size_t used = speaker_wave_play(wave, changes, 3, 10000, 10000, out.data(), 480);
+  EXPECT_EQ(used, 2u);  // the third falls after these samples
+  for (int i = 0; i < 72; ++i) ASSERT_EQ(out[i], 0) << i;
+  EXPECT_NE(out[72], 0);
+  EXPECT_NE(out[143], 0);
+  for (int i = 145; i < 480; ++i) ASSERT_EQ(out[i], 0) << i;
+  // A change that is already late takes effect at the first sample.
+  SpeakerWave late;
+  const ToneChange early[] = {{0, 1000}};
+  EXPECT_EQ(speaker_wave_play(late, early, 1, 50000, 10000, out.data(), 48), 1u);
+  EXPECT_EQ(late.wanted, 1000u);
 }

@@ -1,5 +1,6 @@
 #include "tests/test_support.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,20 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
   std::error_code error;
   if (!path.empty()) std::filesystem::remove_all(path, error);
+}
+
+int run_as_another_user(const std::function<int()>& work) {
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() != 0) return kNoOtherUser;
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool left_root = setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 &&
+                           setuid(kNobody) == 0 && geteuid() == kNobody && setuid(0) != 0;
+    _exit(left_root ? work() : kNoOtherUser);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 std::vector<uint8_t> read_file_bytes(const std::string& path) {

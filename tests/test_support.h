@@ -3,6 +3,7 @@
 // golden file).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ ScriptText codes(std::initializer_list<int> list);
 
 // Runs bilex-headless with the arguments (shell words) and returns its exit status.
 int run_headless(const std::string& arguments);
+
+// Runs `work` in a child that has left root for nobody and cannot return, and answers with the
+// status it ended with, or kNoOtherUser where the test does not run as root (an ordinary user
+// has no other user to become, and a setuid to oneself succeeds without changing anything).
+constexpr int kNoOtherUser = 77;
+int run_as_another_user(const std::function<int()>& work);
 
 // Resets the surface and the headless backend for an in-process test: opens the graphics in the
 // mode asked for, whole screen viewport, page 0, cleared.

@@ -113,7 +113,54 @@ TEST_F(TextDraw, WidthOfTextsWithMarksAndLatinExtras) {
   EXPECT_GT(count_pixels(340, 60, 347, 139, 14), 0);
 }
 
-TEST(TextCentre, CountsOnlyCountedCodesOfTheFirst160) {
+// A text in a row of a given number of cells: counted as draw_text advances, cut at a whole
+// cell with the marks of that cell, and shown with the cut mark when it is wider.
+TEST_F(TextDraw, TextCutToItsRowKeepsWholeCellsAndMarksTheCut) {
+  struct {
+    const char* name;
+    ScriptText text;
+    int cells, drawn;
+    ScriptText cut;
+  } const cases[] = {
+      {"marks and skipped codes take no cell", codes({161, 217, 96, 224, 184, 20}), 2, 2,
+       codes({161, 217, 96, 224, 184, 20})},
+      {"the marks of the last cell stay with it", codes({161, 225, 235, 184, 185}), 1, 3,
+       codes({161, 225, 235})},
+      {"control codes and codes without a glyph take a cell", codes({0, 127, 229, 'a'}), 3, 4,
+       codes({0, 127, 229})},
+      {"no cell", codes({'a', 224}), 0, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(drawn_cells(c.text), c.drawn);
+    EXPECT_EQ(cut_to_cells(c.text, c.cells), c.cut);
+  }
+  const ScriptText word = codes({'W', 'O', 'R', 'D', 'S', 183, 225});
+  // A text that fits is drawn whole.
+  gfx_clear_view();
+  draw_text_within(100, 100, word, 6);
+  EXPECT_EQ(band(), drawn_text(100, word));
+  // A wider one: its first three cells, the cut mark in the fourth, nothing right of the row.
+  gfx_clear_view();
+  draw_text_within(100, 100, word, 4);
+  const std::vector<uint8_t> cut = band();
+  const std::vector<uint8_t> first_cells = drawn_text(100, codes({'W', 'O', 'R'}));
+  int mark_pixels = 0;
+  for (int y = 60; y < 140; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const size_t at = static_cast<size_t>(y - 60) * 640 + static_cast<size_t>(x);
+      if (x < 124) {
+        ASSERT_EQ(cut[at], first_cells[at]) << x << "," << y;
+      } else if (x >= 132 || (y != 110 && y != 111)) {
+        ASSERT_EQ(cut[at], 0) << x << "," << y;  // the mark keeps to the line of its cell
+      } else if (cut[at] == 14) {
+        ++mark_pixels;
+      }
+    }
+  EXPECT_GE(mark_pixels, 6);
+}
+
+TEST(TextDrawCentre, CountsOnlyCountedCodesOfTheFirst160) {
   struct Case {
     int counted;
     int16_t expected;
@@ -199,7 +246,7 @@ TEST_F(TextDraw, DispatcherLeavesPenAloneForBasesAndCodesWithoutGlyph) {
   }
 }
 
-TEST(MarkShift, ShiftAndUnshiftAreInverse) {
+TEST(TextDrawMarkShift, ShiftAndUnshiftAreInverse) {
   struct Case {
     int previous;
     MarkShift state;

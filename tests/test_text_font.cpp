@@ -88,14 +88,14 @@ Zone zone_of(uint8_t code) {
   }
 }
 
-class Font : public ::testing::Test {
+class TextFont : public ::testing::Test {
  protected:
   void SetUp() override { start_headless_screen(); }
 };
 
 }  // namespace
 
-TEST_F(Font, EveryGlyphStaysInItsZone) {
+TEST_F(TextFont, EveryGlyphStaysInItsZone) {
   int glyphs = 0;
   for (int c = 0; c < 256; ++c) {
     const auto code = static_cast<uint8_t>(c);
@@ -113,7 +113,7 @@ TEST_F(Font, EveryGlyphStaysInItsZone) {
   EXPECT_EQ(glyphs, 180);
 }
 
-TEST_F(Font, LettersStandOnTheirLines) {
+TEST_F(TextFont, LettersStandOnTheirLines) {
   auto top_row = [](const Pixels& p) {
     return p.begin() == p.end() ? 99 : [&] {
       int top = 99;
@@ -143,7 +143,7 @@ TEST_F(Font, LettersStandOnTheirLines) {
   }
 }
 
-TEST_F(Font, CompositesContainTheGlyphTheyBuildOn) {
+TEST_F(TextFont, CompositesContainTheGlyphTheyBuildOn) {
   const std::pair<int, int> composites[] = {
       {56, 51},   {59, 58},   {69, 70},   {84, 73},   {86, 118},  {87, 119},
       {101, 99},  {111, 99},  {129, 117}, {150, 117}, {151, 117}, {130, 101},
@@ -164,7 +164,7 @@ TEST_F(Font, CompositesContainTheGlyphTheyBuildOn) {
   }
 }
 
-TEST_F(Font, GlyphsRedrawAndEraseExactly) {
+TEST_F(TextFont, GlyphsRedrawAndEraseExactly) {
   for (int c = 0; c < 256; ++c) {
     const auto code = static_cast<uint8_t>(c);
     const GlyphKind kind = glyph_kind(code);
@@ -190,7 +190,7 @@ TEST_F(Font, GlyphsRedrawAndEraseExactly) {
   }
 }
 
-TEST_F(Font, RunsAndCursorBox) {
+TEST_F(TextFont, RunsAndCursorBox) {
   gfx_set_colour(7);
   plot_hrun(10, 10, 10);
   EXPECT_EQ(count_pixels(0, 0, 100, 100, 7), 1);
@@ -226,7 +226,7 @@ TEST_F(Font, RunsAndCursorBox) {
 // The geometry of the cell, counted over the 162 drawn base glyphs (the empty space excluded):
 // which glyphs touch the gap column, how many reach above the capitals or below the base line.
 // ำ, the one glyph drawn outside its cell, is measured by its own extent instead of the counts.
-TEST_F(Font, BaseGlyphsKeepTheCellGeometry) {
+TEST_F(TextFont, BaseGlyphsKeepTheCellGeometry) {
   int base = 0, above_row_3 = 0, start_row_3 = 0, end_row_11 = 0, descend = 0;
   std::set<int> touch_column_0;
   for (int c = 33; c < 256; ++c) {
@@ -272,7 +272,7 @@ TEST_F(Font, BaseGlyphsKeepTheCellGeometry) {
 // over does not count as different. A pair that differs only by a stroke in the rows above the
 // x-height (a tall stem or a tail: ป ฝ ฟ ศ ส), or ื from ี by its second stub, can differ by no
 // more than that stroke.
-TEST_F(Font, LookAlikesDifferByAWholeStroke) {
+TEST_F(TextFont, LookAlikesDifferByAWholeStroke) {
   auto distance = [](const Pixels& a, const Pixels& b) {
     int best = 1 << 30;
     for (int dx = -1; dx <= 1; ++dx) {
@@ -370,7 +370,7 @@ TEST_F(Font, StraightStrokesHaveNoJogs) {
 
 // Every glyph in code order, twenty to a row, marks over an empty cell, against a golden sheet:
 // a change to any glyph shows as a picture to look at (golden/glyph_sheet-ACTUAL.png).
-TEST_F(Font, GlyphSheetMatchesTheGolden) {
+TEST_F(TextFont, GlyphSheetMatchesTheGolden) {
   gfx_set_colour(15);
   int index = 0;
   for (int c = 0; c < 256; ++c) {

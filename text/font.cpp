@@ -3,6 +3,8 @@
 // a composite glyph keeps only the runs it adds and draws the glyph it builds on first.
 #include "text/font.h"
 
+#include <initializer_list>
+
 #include "platform/graphics.h"
 #include "text/font_latin.h"
 #include "text/font_thai.h"
@@ -152,6 +154,13 @@ void draw_cursor_box(int16_t x, int16_t y, bool full) {
   for (int row = full ? 3 : 10; row <= 11; ++row)
     plot_hrun(static_cast<int16_t>(x + 1), static_cast<int16_t>(x + 7),
               static_cast<int16_t>(y + row));
+}
+
+void draw_cut_mark(int16_t x, int16_t y) {
+  // Dots one column wide on the full stop's rows 10 and 11, clear of the letter before them.
+  for (const int column : {2, 4, 6})
+    plot_vrun(static_cast<int16_t>(x + column), static_cast<int16_t>(y + 10),
+              static_cast<int16_t>(y + 11));
 }
 
 bool draw_base_glyph(uint8_t code, int16_t x, int16_t y) {

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,27 +16,24 @@
 #include "app/program.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "tools/command_line.h"
 
 namespace {
 
 constexpr int kExitUsage = 2;
 
-void print_usage() {
+void print_usage(std::FILE* to) {
   std::fputs(
       "usage: bilex-headless [--dir DIR] [--keys FILE|-] [--mono] [--clock \"YYYY-MM-DD "
       "HH:MM:SS\"] [--free-bytes N] [--printer FILE] [--printer-status S1,S2,...] "
       "[--tones FILE] [--screen FILE.png] [--raw FILE]\n",
-      stderr);
+      to);
 }
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "bilex-headless: %s\n", message.c_str());
-  print_usage();
+  print_usage(stderr);
   return kExitUsage;
-}
-
-bool leap_year(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
 bool parse_clock(const std::string& text, HeadlessConfig& config) {
@@ -44,12 +42,10 @@ bool parse_clock(const std::string& text, HeadlessConfig& config) {
   if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
                   &second, &tail) != 6)
     return false;
-  static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1 || hour > 23 || hour < 0 ||
-      minute < 0 || minute > 59 || second < 0 || second > 59)
+  const std::chrono::year_month_day date{std::chrono::year{year} / month / day};
+  if (year < 1980 || year > 2099 || !date.ok() || hour > 23 || hour < 0 || minute < 0 ||
+      minute > 59 || second < 0 || second > 59)
     return false;
-  const int days = kDaysInMonth[month - 1] + (month == 2 && leap_year(year) ? 1 : 0);
-  if (day > days) return false;
   config.year = year;
   config.month = month;
   config.day = day;
@@ -107,49 +103,92 @@ bool read_script(const std::string& source, std::string& script, std::string& wh
   return read_all;
 }
 
+enum Option {
+  kDir = kFirstLongOnly,
+  kKeys,
+  kMono,
+  kClock,
+  kFreeBytes,
+  kPrinter,
+  kPrinterStatus,
+  kTones,
+  kScreen,
+  kRaw,
+  kHelp,
+  kVersion
+};
+constexpr option kOptions[] = {{"dir", required_argument, nullptr, kDir},
+                               {"keys", required_argument, nullptr, kKeys},
+                               {"mono", no_argument, nullptr, kMono},
+                               {"clock", required_argument, nullptr, kClock},
+                               {"free-bytes", required_argument, nullptr, kFreeBytes},
+                               {"printer", required_argument, nullptr, kPrinter},
+                               {"printer-status", required_argument, nullptr, kPrinterStatus},
+                               {"tones", required_argument, nullptr, kTones},
+                               {"screen", required_argument, nullptr, kScreen},
+                               {"raw", required_argument, nullptr, kRaw},
+                               {"help", no_argument, nullptr, kHelp},
+                               {"version", no_argument, nullptr, kVersion},
+                               {}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   HeadlessConfig config;
   std::string dir;
   std::string keys_source;
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option == "--mono") {
-      config.mono = true;
-      continue;
-    }
-    const bool takes_value = option == "--dir" || option == "--keys" || option == "--clock" ||
-                             option == "--free-bytes" || option == "--printer" ||
-                             option == "--printer-status" || option == "--tones" ||
-                             option == "--screen" || option == "--raw";
-    if (!takes_value) return usage_error("unknown option " + option);
-    if (i + 1 >= argc) return usage_error(option + " needs a value");
-    const std::string value = argv[++i];
-    if (option == "--dir") {
-      dir = value;
-    } else if (option == "--keys") {
-      keys_source = value;
-    } else if (option == "--clock") {
-      if (!parse_clock(value, config)) return usage_error("bad --clock " + value);
-    } else if (option == "--free-bytes") {
-      uint64_t bytes = 0;
-      if (!headless_parse_number(value, 1ull << 62, bytes))
-        return usage_error("bad --free-bytes " + value);
-      config.free_bytes = static_cast<int64_t>(bytes);
-    } else if (option == "--printer") {
-      config.printer_file = absolute(value);
-    } else if (option == "--printer-status") {
-      if (!parse_statuses(value, config.printer_statuses))
-        return usage_error("bad --printer-status " + value);
-    } else if (option == "--tones") {
-      config.tones_file = absolute(value);
-    } else if (option == "--screen") {
-      config.screen_file = absolute(value);
-    } else if (option == "--raw") {
-      config.raw_file = absolute(value);
+  opterr = 0;
+  // "+": the options end at the first other word, which is refused as they are.
+  for (int option; (option = getopt_long(argc, argv, "+:", kOptions, nullptr)) != -1;) {
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (option) {
+      case kDir:
+        dir = value;
+        break;
+      case kKeys:
+        keys_source = value;
+        break;
+      case kMono:
+        config.mono = true;
+        break;
+      case kClock:
+        if (!parse_clock(value, config)) return usage_error("bad --clock " + value);
+        break;
+      case kFreeBytes: {
+        uint64_t bytes = 0;
+        if (!headless_parse_number(value, 1ull << 62, bytes))
+          return usage_error("bad --free-bytes " + value);
+        config.free_bytes = static_cast<int64_t>(bytes);
+        break;
+      }
+      case kPrinter:
+        config.printer_file = absolute(value);
+        break;
+      case kPrinterStatus:
+        if (!parse_statuses(value, config.printer_statuses))
+          return usage_error("bad --printer-status " + value);
+        break;
+      case kTones:
+        config.tones_file = absolute(value);
+        break;
+      case kScreen:
+        config.screen_file = absolute(value);
+        break;
+      case kRaw:
+        config.raw_file = absolute(value);
+        break;
+      case kHelp:
+        print_usage(stdout);
+        return 0;
+      case kVersion:
+        return print_version("bilex-headless");
+      case ':':
+        return usage_error(option_at_fault(argv) + " needs a value");
+      default:
+        return usage_error("unknown option " + option_at_fault(argv));
     }
   }
+  if (optind < argc) return usage_error("unknown option " + std::string(argv[optind]));
 
   headless_configure(config);
   if (!keys_source.empty()) {

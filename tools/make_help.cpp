@@ -15,7 +15,6 @@
 // drawing at the viewer's places, inside its frame and bars, to look at before shipping.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,6 +26,7 @@
 #include "platform/png_image.h"
 #include "text/draw_text.h"
 #include "text/script_text.h"
+#include "tools/command_line.h"
 #include "tools/help_source.h"
 #include "ui/toolkit.h"
 
@@ -64,19 +64,33 @@ bool write_preview(const std::string& path, const HelpPageText& page, int number
 }  // namespace
 
 int main(int argc, char** argv) {
+  static constexpr const char* kUsage =
+      "usage: bilex-make-help SOURCE.txt OUT.VGA [--preview PREFIX]\n";
+  enum Option { kPreview = kFirstLongOnly, kHelp, kVersion };
+  static constexpr option kOptions[] = {{"preview", required_argument, nullptr, kPreview},
+                                        {"help", no_argument, nullptr, kHelp},
+                                        {"version", no_argument, nullptr, kVersion},
+                                        {}};
   std::string preview_prefix;
-  std::vector<std::string> paths;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--preview") == 0 && i + 1 < argc) {
-      preview_prefix = argv[++i];
+  opterr = 0;
+  for (int option; (option = getopt_long(argc, argv, ":", kOptions, nullptr)) != -1;) {
+    if (option == kPreview) {
+      preview_prefix = optarg;
+    } else if (option == kHelp) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (option == kVersion) {
+      return print_version("bilex-make-help");
     } else {
-      paths.push_back(argv[i]);
+      std::fputs(kUsage, stderr);
+      return 2;
     }
   }
-  if (paths.size() != 2) {
-    std::fprintf(stderr, "usage: bilex-make-help SOURCE.txt OUT.VGA [--preview PREFIX]\n");
+  if (argc - optind != 2) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  const std::vector<std::string> paths(argv + optind, argv + argc);
   std::ifstream in(paths[0], std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "bilex-make-help: cannot read %s\n", paths[0].c_str());

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/png_image.h"
+#include "tools/command_line.h"
 #include "tools/logo_pixels.h"
 
 namespace {
@@ -20,15 +21,31 @@ constexpr uint32_t kYellow = 0xFFFF55;  // EGA colour 14
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: bilex-make-icon IN.png OUT.png\n");
+  static constexpr const char* kUsage = "usage: bilex-make-icon IN.png OUT.png\n";
+  enum Option { kHelp = kFirstLongOnly, kVersion };
+  static constexpr option kOptions[] = {
+      {"help", no_argument, nullptr, kHelp}, {"version", no_argument, nullptr, kVersion}, {}};
+  opterr = 0;
+  for (int option; (option = getopt_long(argc, argv, ":", kOptions, nullptr)) != -1;) {
+    if (option == kHelp) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (option == kVersion) return print_version("bilex-make-icon");
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  if (argc - optind != 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const char* const in_path = argv[optind];
+  const char* const out_path = argv[optind + 1];
   RgbImage logo;
-  if (!read_png(argv[1], logo) || logo.width < kCropX + kSize ||
+  if (!read_png(in_path, logo) || logo.width < kCropX + kSize ||
       logo.height < kCropY + kCropHeight) {
     std::fprintf(stderr, "bilex-make-icon: cannot read %s as the 360 by 200 start picture\n",
-                 argv[1]);
+                 in_path);
     return 1;
   }
   RgbImage icon{kSize, kSize, std::vector<uint32_t>(kSize * kSize, kBlue)};
@@ -37,8 +54,8 @@ int main(int argc, char** argv) {
     for (int x = 0; x < kSize; ++x)
       if (is_light_pixel(logo.pixels[static_cast<size_t>(kCropY + y) * logo.width + kCropX + x]))
         icon.pixels[static_cast<size_t>(top + y) * kSize + x] = kYellow;
-  if (!write_png(argv[2], icon)) {
-    std::fprintf(stderr, "bilex-make-icon: cannot write %s\n", argv[2]);
+  if (!write_png(out_path, icon)) {
+    std::fprintf(stderr, "bilex-make-icon: cannot write %s\n", out_path);
     return 1;
   }
   return 0;

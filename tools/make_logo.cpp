@@ -9,6 +9,7 @@
 
 #include "platform/png_image.h"
 #include "services/logo.h"
+#include "tools/command_line.h"
 #include "tools/logo_pixels.h"
 
 namespace {
@@ -26,13 +27,29 @@ void put_word(std::vector<uint8_t>& bytes, int value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: bilex-make-logo IN.png OUT.PIC\n");
+  static constexpr const char* kUsage = "usage: bilex-make-logo IN.png OUT.PIC\n";
+  enum Option { kHelp = kFirstLongOnly, kVersion };
+  static constexpr option kOptions[] = {
+      {"help", no_argument, nullptr, kHelp}, {"version", no_argument, nullptr, kVersion}, {}};
+  opterr = 0;
+  for (int option; (option = getopt_long(argc, argv, ":", kOptions, nullptr)) != -1;) {
+    if (option == kHelp) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (option == kVersion) return print_version("bilex-make-logo");
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  if (argc - optind != 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const char* const in_path = argv[optind];
+  const char* const out_path = argv[optind + 1];
   RgbImage image;
-  if (!read_png(argv[1], image)) {
-    std::fprintf(stderr, "bilex-make-logo: cannot read %s as a PNG image\n", argv[1]);
+  if (!read_png(in_path, image)) {
+    std::fprintf(stderr, "bilex-make-logo: cannot read %s as a PNG image\n", in_path);
     return 1;
   }
   const int columns = image.width / kTile, rows = image.height / kTile;
@@ -40,7 +57,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "bilex-make-logo: %s is %d by %d pixels; it must be whole 8 by 8 tiles, %d "
                  "of them (360 by 200, for example)\n",
-                 argv[1], image.width, image.height, kTileCount);
+                 in_path, image.width, image.height, kTileCount);
     return 1;
   }
   // Header: first column, top row, last column, bottom row. The program uses only the
@@ -64,13 +81,13 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::FILE* out = std::fopen(argv[2], "wb");
+  std::FILE* out = std::fopen(out_path, "wb");
   const bool written =
       out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   const bool closed = out != nullptr && std::fclose(out) == 0;
   if (!written || !closed) {
-    std::fprintf(stderr, "bilex-make-logo: cannot write %s\n", argv[2]);
-    std::remove(argv[2]);
+    std::fprintf(stderr, "bilex-make-logo: cannot write %s\n", out_path);
+    std::remove(out_path);
     return 1;
   }
   return 0;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "tools/command_line.h"
+
 namespace {
 
 constexpr int kExitUsage = 1;
@@ -85,41 +87,39 @@ void write_sheet(Output& output, const PaperPage& page) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  enum Option { kPaper = kFirstLongOnly, kVersion };
+  static constexpr option kOptions[] = {{"paper", required_argument, nullptr, kPaper},
+                                        {"help", no_argument, nullptr, 'h'},
+                                        {"version", no_argument, nullptr, kVersion},
+                                        {}};
   PaperSize paper = kLetterPaper;
-  std::string paths[2];
-  int path_count = 0;
-  bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (!options_end && (word == "--help" || word == "-h")) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (!options_end && (word == "--paper" || word.rfind("--paper=", 0) == 0)) {
-      std::string name;
-      if (word == "--paper") {
-        if (i + 1 >= argc) return usage_error("--paper needs letter or a4");
-        name = argv[++i];
-      } else {
-        name = word.substr(8);
-      }
-      if (name == "letter") {
-        paper = kLetterPaper;
-      } else if (name == "a4" || name == "A4") {
-        paper = kA4Paper;
-      } else {
-        return usage_error("unknown paper \"" + name + "\": letter or a4");
-      }
-    } else if (!options_end && word == "--") {
-      options_end = true;
-    } else if (!options_end && word.size() > 1 && word[0] == '-') {
-      return usage_error("unknown option " + word);
-    } else {
-      if (path_count == 2) return usage_error("one input and one output file, no more");
-      paths[path_count++] = word;
+  opterr = 0;
+  for (int option; (option = getopt_long(argc, argv, ":h", kOptions, nullptr)) != -1;) {
+    const std::string name = optarg != nullptr ? optarg : "";
+    switch (option) {
+      case 'h':
+        std::fputs(kUsage, stdout);
+        return 0;
+      case kVersion:
+        return print_version("bilex-printout");
+      case kPaper:
+        if (name == "letter") {
+          paper = kLetterPaper;
+        } else if (name == "a4" || name == "A4") {
+          paper = kA4Paper;
+        } else {
+          return usage_error("unknown paper \"" + name + "\": letter or a4");
+        }
+        break;
+      case ':':
+        return usage_error("--paper needs letter or a4");
+      default:
+        return usage_error("unknown option " + option_at_fault(argv));
     }
   }
-  if (path_count < 2) return usage_error("needs an input file and an output PDF");
+  if (argc - optind > 2) return usage_error("one input and one output file, no more");
+  if (argc - optind < 2) return usage_error("needs an input file and an output PDF");
+  const std::string paths[2] = {argv[optind], argv[optind + 1]};
   const std::string& in_path = paths[0];
 
   FILE* in = std::fopen(in_path.c_str(), "rb");

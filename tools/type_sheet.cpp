@@ -3,7 +3,6 @@
 //   bilex-specimen [--out FILE] [--width PIXELS] [--scale N] [--all] < lines.txt
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "text/draw_text.h"
 #include "text/glyph.h"
 #include "text/utf8.h"
+#include "tools/command_line.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ struct SheetItem {
   bool single_code = false;
 };
 
-void usage() {
-  std::fprintf(stderr,
+void usage(std::FILE* to) {
+  std::fprintf(to,
                "usage: bilex-specimen [--out FILE] [--width PIXELS] [--scale N] [--all]\n"
                "  reads UTF-8 lines on standard input, or draws every glyph with --all\n");
 }
@@ -85,33 +85,55 @@ void draw_item(const SheetItem& item, int tile_x, int tile_y) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  enum Option { kOut = kFirstLongOnly, kWidth, kScale, kAll, kHelp, kVersion };
+  static constexpr option kOptions[] = {{"out", required_argument, nullptr, kOut},
+                                        {"width", required_argument, nullptr, kWidth},
+                                        {"scale", required_argument, nullptr, kScale},
+                                        {"all", no_argument, nullptr, kAll},
+                                        {"help", no_argument, nullptr, kHelp},
+                                        {"version", no_argument, nullptr, kVersion},
+                                        {}};
   std::string out_path;
   int width = 640;
   int scale = 1;
   bool all = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--out") == 0 && i + 1 < argc) {
-      out_path = argv[++i];
-    } else if (std::strcmp(arg, "--width") == 0 && i + 1 < argc) {
-      if (!parse_count(argv[++i], 1, 16384, width)) {
-        std::fprintf(stderr, "bilex-specimen: --width wants a number of pixels, 1 to 16384\n");
+  opterr = 0;
+  for (int option; (option = getopt_long(argc, argv, ":", kOptions, nullptr)) != -1;) {
+    switch (option) {
+      case kOut:
+        out_path = optarg;
+        break;
+      case kWidth:
+        if (!parse_count(optarg, 1, 16384, width)) {
+          std::fprintf(stderr, "bilex-specimen: --width wants a number of pixels, 1 to 16384\n");
+          return 2;
+        }
+        break;
+      case kScale:
+        if (!parse_count(optarg, 1, 16, scale)) {
+          std::fprintf(stderr, "bilex-specimen: --scale wants a number, 1 to 16\n");
+          return 2;
+        }
+        break;
+      case kAll:
+        all = true;
+        break;
+      case kHelp:
+        usage(stdout);
+        return 0;
+      case kVersion:
+        return print_version("bilex-specimen");
+      default:
+        usage(stderr);
         return 2;
-      }
-    } else if (std::strcmp(arg, "--scale") == 0 && i + 1 < argc) {
-      if (!parse_count(argv[++i], 1, 16, scale)) {
-        std::fprintf(stderr, "bilex-specimen: --scale wants a number, 1 to 16\n");
-        return 2;
-      }
-    } else if (std::strcmp(arg, "--all") == 0) {
-      all = true;
-    } else {
-      usage();
-      return 2;
     }
   }
+  if (optind < argc) {
+    usage(stderr);
+    return 2;
+  }
   if (out_path.empty()) {
-    usage();
+    usage(stderr);
     return 2;
   }
 

@@ -34,9 +34,9 @@ int read_answer(const Dialog& dialog) {
   for (;;) {
     uint8_t character = 0, scan = 0;
     if (by_scan) {
-      next_key_with_scan();
-      character = is_extended_key(last_key_char) ? 0 : last_key_char;
-      scan = last_key_scan;
+      const PcKey key = next_key_with_scan();
+      character = is_extended_key(key.character) ? 0 : key.character;
+      scan = key.scan;
     } else {
       character = next_plain_key();
       if (character == 0) continue;

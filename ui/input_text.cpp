@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/ascii_case.h"
 #include "platform/graphics.h"
 #include "platform/services.h"
 #include "text/font.h"
@@ -292,13 +293,24 @@ void rub_out(Field& field) {
   redraw_echo(field);
 }
 
+// The characters of the numeric keypad (its digits and point with Num Lock on, and *, - and +)
+// type themselves in Thai as in Latin: the keyboard map is the main block's. Only the scan code
+// tells where a character was typed: keypad 7 is '7' with the scan code of Home. The keypad's /
+// has the scan code of the main block's and is mapped like it.
+bool typed_on_keypad(PcKey key) {
+  constexpr uint8_t kScanKeypadStar = 55, kScanKeypadLast = 83;
+  return key.character != 0 &&
+         (key.scan == kScanKeypadStar || (key.scan >= kScanHome && key.scan <= kScanKeypadLast));
+}
+
 // One key as the field sees it: accepted with its byte, or refused as a whole.
-bool read_accepted_key(const Field& field, uint8_t& byte) {
-  const uint8_t first = next_key();
+bool read_accepted_key(const Field& field, uint8_t& byte, bool& keypad) {
+  const PcKey key = next_key_with_scan();
+  const uint8_t first = key.character;
+  keypad = typed_on_keypad(key);
   if (first == 0) {
-    const uint8_t scan = next_key();
     if (field.kind == name_field || field.mode == TypingMode::script) return false;
-    byte = alt_letter_code(scan);
+    byte = alt_letter_code(key.scan);
     return byte != 0;
   }
   byte = first;
@@ -321,8 +333,7 @@ uint8_t map_key(uint8_t byte) {
 }
 
 void upper_latin(ScriptText& text) {
-  for (int i = 0; i < text.length; ++i)
-    if (in_range(text.codes[i], 'a', 'z')) text.codes[i] = static_cast<uint8_t>(text.codes[i] - 32);
+  for (int i = 0; i < text.length; ++i) text.codes[i] = ascii_upper(text.codes[i]);
 }
 
 void input_text(int16_t kind, int16_t x, int16_t y, int16_t limit, ScriptText& text, int capacity) {
@@ -341,8 +352,9 @@ void input_text(int16_t kind, int16_t x, int16_t y, int16_t limit, ScriptText& t
   for (;;) {
     draw_cursor(field);
     uint8_t byte = 0;
-    while (!read_accepted_key(field, byte)) reject_click();
-    const uint8_t c = field.mode == TypingMode::script ? map_key(byte) : byte;
+    bool keypad = false;
+    while (!read_accepted_key(field, byte, keypad)) reject_click();
+    const uint8_t c = field.mode == TypingMode::script && !keypad ? map_key(byte) : byte;
     if (bilingual && c == kBackquote) {
       error_beep();
       remove_cursor(field);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keyboard.h"
+
 struct HeadlessConfig {
   bool mono = false;
   // Start of the virtual clock.
@@ -37,6 +39,10 @@ const std::vector<uint8_t>& headless_printer_output();
 uint64_t headless_now_us();
 // Whether keys of the script remain.
 bool headless_keys_left();
+// A key pressed now, straight into the keyboard buffer ahead of the script's keys: for a test
+// that types a key the script has no word for, such as a keypad digit. False when the buffer is
+// full.
+bool headless_press_key(PcKey key);
 
 // One key as the script delivers it, with the extra virtual milliseconds it waits before it is
 // due, and whether it arrives together with the key before it (type-ahead of a [ ... ] group).

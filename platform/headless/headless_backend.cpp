@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +20,6 @@
 #include "platform/key_queue.h"
 #include "platform/png_image.h"
 #include "platform/services.h"
-
-uint8_t last_key_char = 0;
-uint8_t last_key_scan = 0;
 
 namespace {
 
@@ -59,7 +57,7 @@ struct HeadlessState {
   bool output_failed = false;   // an output file could not be written: the runner exits with 2
   size_t printer_status_index = 0;
 
-  int64_t start_seconds = 0;  // the virtual clock's start, in seconds since 1970-01-01
+  std::chrono::sys_seconds start{};  // the virtual clock's start
 };
 
 HeadlessState state;
@@ -72,33 +70,10 @@ void output_failed(const std::string& path, int error) {
   state.output_failed = true;
 }
 
-// --- calendar arithmetic on the virtual clock ---
+// --- the virtual clock ---
 
-int64_t days_from_civil(int64_t year, unsigned month, unsigned day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const unsigned year_of_era = static_cast<unsigned>(year - era * 400);
-  const unsigned day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + static_cast<int64_t>(day_of_era) - 719468;
-}
-
-void civil_from_days(int64_t days, int64_t& year, unsigned& month, unsigned& day) {
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const unsigned day_of_era = static_cast<unsigned>(days - era * 146097);
-  const unsigned year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const unsigned day_of_year =
-      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const unsigned mp = (5 * day_of_year + 2) / 153;
-  day = day_of_year - (153 * mp + 2) / 5 + 1;
-  month = mp < 10 ? mp + 3 : mp - 9;
-  year = static_cast<int64_t>(year_of_era) + era * 400 + (month <= 2);
-}
-
-int64_t virtual_seconds() {
-  return state.start_seconds + static_cast<int64_t>(state.now_us / 1000000);
+std::chrono::sys_seconds virtual_now() {
+  return state.start + std::chrono::seconds{state.now_us / 1000000};
 }
 
 // --- the speaker log ---
@@ -195,8 +170,9 @@ uint64_t front_due_us() {
   return saturating_add(saturating_add(state.last_read_us, kKeyIntervalUs), wait_us);
 }
 
+// Keys of a group beyond what the buffer holds are lost, as they are at the keyboard.
 void deliver_front() {
-  for (const PcKey& key : state.arrivals.front().keys) state.buffer.keys.push_back(key);
+  for (const PcKey& key : state.arrivals.front().keys) key_queue_add(state.buffer, key);
   state.arrivals.pop_front();
   state.idle_polling = false;
 }
@@ -261,12 +237,10 @@ void headless_configure(const HeadlessConfig& config) {
   close_printer_file();
   state = HeadlessState{};
   state.config = config;
-  state.start_seconds = days_from_civil(config.year, static_cast<unsigned>(config.month),
-                                        static_cast<unsigned>(config.day)) *
-                            86400 +
-                        config.hour * 3600 + config.minute * 60 + config.second;
-  last_key_char = 0;
-  last_key_scan = 0;
+  namespace chrono = std::chrono;
+  state.start = chrono::sys_days{chrono::year{config.year} / config.month / config.day} +
+                chrono::hours{config.hour} + chrono::minutes{config.minute} +
+                chrono::seconds{config.second};
   free_disk_space_override = config.free_bytes;
   mono_adapter_present = config.mono;
 }
@@ -316,6 +290,10 @@ bool headless_keys_left() {
   return false;
 }
 
+bool headless_press_key(PcKey key) {
+  return key_queue_add(state.buffer, key);
+}
+
 // --- keyboard ---
 
 uint8_t next_key() {
@@ -341,12 +319,11 @@ bool key_waiting() {
   return false;
 }
 
-void next_key_with_scan() {
+PcKey next_key_with_scan() {
   wait_for_key();
   const PcKey key = key_queue_next_key(state.buffer);
-  last_key_char = key.character;
-  last_key_scan = key.scan;
   key_was_read();
+  return key;
 }
 
 // --- speaker and delays ---
@@ -373,24 +350,20 @@ void delay_ms(uint16_t milliseconds) {
 // --- clock ---
 
 void today(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& day_of_week) {
-  int64_t seconds = virtual_seconds();
-  int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-  int64_t y = 0;
-  unsigned m = 0, d = 0;
-  civil_from_days(days, y, m, d);
-  year = static_cast<uint16_t>(y);
-  month = static_cast<uint8_t>(m);
-  day = static_cast<uint8_t>(d);
-  // 1970-01-01 was a Thursday.
-  day_of_week = static_cast<uint8_t>(((days % 7) + 7 + 4) % 7);
+  const std::chrono::sys_days date = std::chrono::floor<std::chrono::days>(virtual_now());
+  const std::chrono::year_month_day civil{date};
+  year = static_cast<uint16_t>(static_cast<int>(civil.year()));
+  month = static_cast<uint8_t>(static_cast<unsigned>(civil.month()));
+  day = static_cast<uint8_t>(static_cast<unsigned>(civil.day()));
+  day_of_week = static_cast<uint8_t>(std::chrono::weekday{date}.c_encoding());
 }
 
 void time_of_day(uint8_t& hour, uint8_t& minute, uint8_t& second) {
-  const int64_t seconds = virtual_seconds();
-  const int64_t in_day = ((seconds % 86400) + 86400) % 86400;
-  hour = static_cast<uint8_t>(in_day / 3600);
-  minute = static_cast<uint8_t>(in_day / 60 % 60);
-  second = static_cast<uint8_t>(in_day % 60);
+  const std::chrono::sys_seconds now = virtual_now();
+  const std::chrono::hh_mm_ss in_day{now - std::chrono::floor<std::chrono::days>(now)};
+  hour = static_cast<uint8_t>(in_day.hours().count());
+  minute = static_cast<uint8_t>(in_day.minutes().count());
+  second = static_cast<uint8_t>(in_day.seconds().count());
 }
 
 // --- printer ---

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/headless/headless.h"
 #include "platform/pc_keyboard.h"
 
@@ -29,22 +31,8 @@ constexpr NamedKey kNamedKeys[] = {
     {"PgUp", 0, kScanPgUp}, {"PgDn", 0, kScanPgDn},
 };
 
-bool same_ignoring_case(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return i == a.size() && b[i] == '\0';
-}
-
-bool starts_ignoring_case(const std::string& text, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i] != '\0'; ++i)
-    if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) !=
-                                std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
+bool starts_ignoring_case(std::string_view text, std::string_view prefix) {
+  return same_but_ascii_case(text.substr(0, prefix.size()), prefix);
 }
 
 // The scan code of a letter key, from the US keyboard table.
@@ -140,7 +128,7 @@ bool headless_parse_script(const std::string& script, std::vector<ScriptKey>& ke
     }
     bool named = false;
     for (const NamedKey& key : kNamedKeys) {
-      if (same_ignoring_case(word, key.name)) {
+      if (same_but_ascii_case(word, key.name)) {
         add_key(key.character, key.scan);
         named = true;
         break;
@@ -154,7 +142,7 @@ bool headless_parse_script(const std::string& script, std::vector<ScriptKey>& ke
       const std::string letter = word.substr(ctrl ? 5 : 4);
       if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])))
         return fail(word, "Ctrl- and Alt- take a letter A to Z");
-      const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+      const char upper = ascii_upper(letter[0]);
       if (ctrl) add_key(static_cast<uint8_t>(upper - 'A' + 1), letter_scan(upper));
       if (alt) add_key(0, letter_scan(upper));
       continue;

@@ -129,3 +129,59 @@ inline void draw_picture_area(const PictureSampling& sampling, const uint8_t* pa
     }
   }
 }
+
+// What the window shows now: the page it last drew and what the drawing depended on, so that the
+// next frame draws only what changed since.
+struct ShownPicture {
+  int page = -1;
+  int background = -1;
+  bool open = false;
+  int width = 0, height = 0;
+  bool needs_full_draw = true;  // never drawn, resized, or full screen switched
+  std::vector<uint8_t> pixels;
+};
+
+// The page the program shows, with what its colours depend on.
+struct PageToShow {
+  const uint8_t* pixels = nullptr;
+  int width = 0, height = 0;
+  int page = 0;
+  int background = 0;
+  bool open = false;
+};
+
+// What the next frame draws: everything, or the changed bands of page rows.
+struct PresentPlan {
+  bool full = false;
+  std::vector<PixelBox> bands;
+};
+
+// Whether the next frame must draw everything.
+inline bool shown_differs(const ShownPicture& shown, const PageToShow& page) {
+  return shown.needs_full_draw || shown.page != page.page || shown.background != page.background ||
+         shown.open != page.open || shown.width != page.width || shown.height != page.height;
+}
+
+// Whether the window is behind the page: the program drew since the last frame (`page_dirty`),
+// or showed another page, colours or mode.
+inline bool present_wanted(const ShownPicture& shown, const PageToShow& page, bool page_dirty) {
+  return page_dirty || shown_differs(shown, page);
+}
+
+// Plans the next frame and takes the page as what the window shows from then on. The changes
+// are found against the page the window showed before, so the copy comes after the comparison.
+inline PresentPlan plan_present(ShownPicture& shown, const PageToShow& page, int join_gap) {
+  PresentPlan plan;
+  plan.full = shown_differs(shown, page);
+  if (!plan.full) {
+    plan.bands = changed_bands(page.pixels, shown.pixels.data(), page.width, page.height, join_gap);
+  }
+  shown.pixels.assign(page.pixels, page.pixels + static_cast<size_t>(page.width * page.height));
+  shown.page = page.page;
+  shown.background = page.background;
+  shown.open = page.open;
+  shown.width = page.width;
+  shown.height = page.height;
+  shown.needs_full_draw = false;
+  return plan;
+}

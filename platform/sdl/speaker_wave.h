@@ -3,6 +3,7 @@
 // that note boundaries do not click. No SDL here: the audio callback drives it.
 #pragma once
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 struct SpeakerWave {
@@ -66,4 +67,35 @@ inline void speaker_wave_render(SpeakerWave& wave, int16_t* out, int count) {
       wave.polarity = 1;
     }
   }
+}
+
+// A change of the speaker as the program made it: the time (us of a steady clock) and the new
+// frequency, 0 for off.
+struct ToneChange {
+  int64_t time_us;
+  uint16_t frequency;
+};
+
+// Fills `count` samples whose first one sounds at now_us, playing each change latency_us after
+// it was made, at its own sample, so that note lengths do not depend on when the sound card asks
+// for samples. A change already late takes effect at once. Returns how many of the changes (in
+// time order) were played; the rest fall after these samples.
+inline size_t speaker_wave_play(SpeakerWave& wave, const ToneChange* changes, size_t change_count,
+                                int64_t now_us, int64_t latency_us, int16_t* out, int count) {
+  const double samples_per_us = wave.sample_rate / 1e6;
+  int done = 0;
+  size_t used = 0;
+  while (used < change_count) {
+    const ToneChange& change = changes[used];
+    const double offset =
+        static_cast<double>(change.time_us + latency_us - now_us) * samples_per_us;
+    if (offset >= count) break;
+    const int at = offset <= done ? done : static_cast<int>(offset);
+    speaker_wave_render(wave, out + done, at - done);
+    done = at;
+    speaker_wave_set(wave, change.frequency);
+    ++used;
+  }
+  speaker_wave_render(wave, out + done, count - done);
+  return used;
 }

@@ -1,0 +1,23 @@
+// What the tools share on their command lines, which they read with getopt_long: the option it
+// stopped at, as the user typed it, and the line that --version prints.
+#pragma once
+#include <getopt.h>
+
+#include <cstdio>
+#include <string>
+
+// The value getopt_long gives a long option without a letter of its own: from here up, so that it
+// is never taken for a letter.
+constexpr int kFirstLongOnly = 256;
+
+// After getopt_long answered '?' or ':' (the option string starts with ':'): the word at fault. A
+// letter's fault leaves the letter in optopt; a long option's, the word just passed.
+inline std::string option_at_fault(char** argv) {
+  if (optopt > 0 && optopt < kFirstLongOnly) return std::string("-") + static_cast<char>(optopt);
+  return argv[optind - 1];
+}
+
+inline int print_version(const char* program) {
+  std::printf("%s %s\n", program, BILEX_VERSION);
+  return 0;
+}
