@@ -300,7 +300,7 @@ TEST_F(TextFont, LookAlikesDifferByAWholeStroke) {
       {"ผ", "ฝ", 3}, {"พ", "ฟ", 3}, {"ถ", "ฤ", 2}, {"ณ", "ญ", 4}, {"ฒ", "ณ", 4},  {"ฑ", "ท", 6},
       {"ษ", "บ", 6}, {"ฯ", "ๆ", 6}, {"ั", "้", 6},   {"ั", "ิ", 6},   {"ุ", "ู", 6},    {"ิ", "ี", 3},
       {"ี", "ื", 2},   {"ิ", "ึ", 3},   {"๊", "้", 6},   {"่", "์", 6},   {"0", "@", 10}, {"0", "O", 6},
-      {"5", "S", 8}, {"1", "i", 8}, {"1", "l", 6}, {"M", "N", 6}, {"Q", "O", 4}, {"2", "Z", 6},
+      {"5", "S", 8}, {"1", "i", 8}, {"1", "l", 6}, {"M", "N", 6}, {"Q", "O", 4},  {"2", "Z", 6},
       {"!", "?", 8}, {"!", "t", 8}};
   for (const Pair& pair : pairs) {
     SCOPED_TRACE(std::string(pair.a) + " " + pair.b);
@@ -313,10 +313,11 @@ TEST_F(TextFont, LookAlikesDifferByAWholeStroke) {
 // A straight stroke stays straight: no pixel of a vertical or horizontal stroke is moved one place
 // aside. Such a jog is an empty place with ink before and after it along the stroke (for a
 // horizontal stroke two places on either side, so that the point of a V or the foot of a curve is
-// not taken for one) and ink on one side only, where that side pixel stands alone across the stroke, and the place is open to
-// the outside of the glyph (an enclosed place is the counter of a loop, not a jog). The glyphs
-// listed are drawn with a one-pixel step on purpose: a notch, a wave or a zigzag of the letter.
-std::vector<std::pair<int, int>> jogs(const Pixels& pixels) {
+// not taken for one) and ink on one side only, where that side pixel stands alone across the
+// stroke, and the place is open to the outside of the glyph (an enclosed place is the counter of a
+// loop, not a jog). The glyphs listed are drawn with a one-pixel step on purpose: a notch, a wave
+// or a zigzag of the letter.
+static std::vector<std::pair<int, int>> jogs(const Pixels& pixels) {
   if (pixels.empty()) return {};
   int left = 99, right = -99, top = 99, bottom = -99;
   for (auto [x, y] : pixels) {
@@ -350,7 +351,7 @@ std::vector<std::pair<int, int>> jogs(const Pixels& pixels) {
   return found;
 }
 
-TEST_F(Font, StraightStrokesHaveNoJogs) {
+TEST_F(TextFont, StraightStrokesHaveNoJogs) {
   // The notched roof of ต, the zigzag top of ฆ, the wave of ๆ.
   const std::set<std::string> stepped = {"ต", "ฆ", "ๆ"};
   std::set<int> wanted;
