@@ -13,6 +13,11 @@ constexpr int kIndexRecordSize = 21;
 constexpr int kHeadwordCapacity = 20;
 constexpr int kShortTextCapacity = 20;
 constexpr int kLongTextCapacity = 50;
+// The cells of each field's row in the entry window, which are also the cells its field takes
+// when typed (the rows start at x 215; typing stops at x 335, 335 and 475).
+constexpr int kHeadwordCells = 15;
+constexpr int kShortTextCells = 15;
+constexpr int kLongTextCells = 32;
 
 // Field texts as ScriptTexts; storing cuts each to its capacity.
 struct DictRecord {
@@ -92,7 +97,6 @@ void read_record(RecordFile& file, DictRecord& record);
 void read_record(RecordFile& file, IndexRecord& record);
 void write_record(RecordFile& file, const DictRecord& record);
 void write_record(RecordFile& file, const IndexRecord& record);
-void erase_file(RecordFile& file);
 void rename_file(RecordFile& file, const std::string& new_name);
 // Record 0 of the data file, or nullptr for an empty file.
 bool latin_keyed(const DictRecord* record_zero);

@@ -542,11 +542,6 @@ void write_record(RecordFile& file, const IndexRecord& record) {
   write_any(file, record);
 }
 
-void erase_file(RecordFile& file) {
-  if (file.is_open) close_file(file);
-  if (!file_remove(file.name)) io_check_failed("erase", file.name);
-}
-
 void rename_file(RecordFile& file, const std::string& new_name) {
   if (file.is_open) close_file(file);
   if (!file_rename_new(file.name, new_name)) io_check_failed("rename", file.name);

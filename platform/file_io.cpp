@@ -2,12 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "platform/host_disk.h"
 #include "platform/services.h"
 
 namespace {
@@ -29,7 +26,6 @@ struct FaultState {
   FileOp failing_op = FileOp::kAny;
   int failing_errno = 0;
   int failing_times = 0;
-  long operations = 0;
 };
 FaultState faults;
 FileKind last_refusal = FileKind::kRegular;  // of the operation under way, or the last one
@@ -50,11 +46,10 @@ void read_environment() {
   countdown_from_environment("BILEX_STOP_AFTER_FILE_OPS", faults.stop_countdown);
 }
 
-// Counts the operation, stopping first when the stop is due; true when it is the one at which
-// the process is to die.
+// Counts the operation down, stopping first when the stop is due; true when it is the one at
+// which the process is to die.
 bool crash_due() {
   read_environment();
-  ++faults.operations;
   if (faults.stop_countdown != 0 && --faults.stop_countdown == 0) ::raise(SIGSTOP);
   if (faults.crash_countdown == 0) return false;
   return --faults.crash_countdown == 0;
@@ -202,7 +197,11 @@ int create_regular(const std::string& disk_name, bool exclusive) {
   // O_NOFOLLOW: a link put in the name's place meanwhile is refused, never written through.
   const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | kOpenFlags | (exclusive ? O_EXCL : O_TRUNC);
   const int descriptor = ::open(disk_name.c_str(), flags, 0666);
-  if (descriptor >= 0) return regular_only(descriptor);
+  if (descriptor >= 0) {
+    const int regular = regular_only(descriptor);
+    if (regular >= 0) host_note_length(regular, 0);
+    return regular;
+  }
   if (exclusive && errno == EEXIST) return failed_descriptor();
   return open_failed(disk_name);
 }
@@ -342,6 +341,7 @@ bool file_write_at(int descriptor, const void* buffer, size_t bytes, int64_t off
     }
     done += static_cast<size_t>(n);
   }
+  host_note_written(descriptor, offset, static_cast<int64_t>(bytes));
   return true;
 }
 
@@ -357,10 +357,11 @@ bool copy_range(int from, int64_t from_offset, int to, int64_t to_offset, int64_
   while (copied < bytes) {
     const auto want = static_cast<size_t>(std::min<int64_t>(bytes - copied, 1 << 30));
     if (in_kernel) {
-      off64_t in_at = from_offset + copied;
-      off64_t out_at = to_offset + copied;
-      const ssize_t n = ::copy_file_range(from, &in_at, to, &out_at, want, 0);
+      int64_t in_at = from_offset + copied;
+      int64_t out_at = to_offset + copied;
+      const ssize_t n = host_copy_range(from, &in_at, to, &out_at, want);
       if (n > 0) {
+        host_note_written(to, to_offset + copied, n);
         copied += n;
         continue;
       }
@@ -386,6 +387,7 @@ bool copy_range(int from, int64_t from_offset, int to, int64_t to_offset, int64_
       }
       done += n;
     }
+    host_note_written(to, to_offset + copied, got);
     copied += got;
   }
   return true;
@@ -418,7 +420,10 @@ bool file_length(int descriptor, int64_t& length) {
 bool file_set_length(int descriptor, int64_t length) {
   if (injected_failure(FileOp::kWrite)) return false;
   for (;;) {
-    if (::ftruncate(descriptor, length) == 0) return true;
+    if (::ftruncate(descriptor, length) == 0) {
+      host_note_length(descriptor, length);
+      return true;
+    }
     if (errno != EINTR) return failed();
   }
 }
@@ -443,8 +448,7 @@ RoomAnswer file_reserve(int descriptor, int64_t offset, int64_t bytes) {
     return errno == ENOSPC || errno == EDQUOT ? RoomAnswer::kNoRoom : RoomAnswer::kUnknown;
   if (!range_beyond_end(descriptor, offset, bytes)) return RoomAnswer::kReserved;
   for (;;) {
-    if (::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, offset, bytes) == 0)
-      return RoomAnswer::kReserved;
+    if (host_reserve(descriptor, offset, bytes) == 0) return RoomAnswer::kReserved;
     if (errno == EINTR) continue;
     if (errno == ENOSPC || errno == EDQUOT) {
       // A failed fallocate may keep part of the range: it is given back.
@@ -460,7 +464,7 @@ RoomAnswer file_reserve(int descriptor, int64_t offset, int64_t bytes) {
 void file_unreserve(int descriptor, int64_t offset, int64_t bytes) {
   if (!range_beyond_end(descriptor, offset, bytes)) return;
   const int saved = errno;
-  ::fallocate(descriptor, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, bytes);
+  host_unreserve(descriptor, offset, bytes);
   errno = saved;
 }
 
@@ -469,20 +473,20 @@ bool file_block_room(int descriptor, int64_t offset, int64_t bytes, int64_t& nee
   needed = 0;
   free = 0;
   struct stat status {};
-  struct statvfs disk {};
-  if (::fstat(descriptor, &status) != 0 || ::fstatvfs(descriptor, &disk) != 0) return false;
-  const auto block = static_cast<int64_t>(disk.f_frsize > 0 ? disk.f_frsize : disk.f_bsize);
-  if (block <= 0) return false;
+  int64_t block = 0;
+  int64_t disk_free = 0;
+  if (::fstat(descriptor, &status) != 0 || !host_disk_room(descriptor, block, disk_free))
+    return false;
   const auto blocks_to = [block](int64_t end) { return (end + block - 1) / block; };
   const int64_t end = std::max<int64_t>(status.st_size, offset + bytes);
   needed = (blocks_to(end) - blocks_to(status.st_size)) * block;
-  free = static_cast<int64_t>(disk.f_bavail) * block;
+  free = disk_free;
   return true;
 }
 
 bool file_sync(int descriptor) {
   if (injected_failure(FileOp::kSync)) return false;
-  return ::fsync(descriptor) == 0 || failed();
+  return (::fsync(descriptor) == 0 && host_commit_files()) || failed();
 }
 
 bool file_close(int descriptor) {
@@ -493,7 +497,7 @@ bool file_close(int descriptor) {
     errno = saved;
     return false;
   }
-  return ::close(descriptor) == 0 || failed();
+  return (::close(descriptor) == 0 && host_commit_files()) || failed();
 }
 
 bool file_exists(const std::string& name) {
@@ -561,100 +565,15 @@ bool file_rename_new(const std::string& from, const std::string& to) {
     errno = EEXIST;
     return failed();
   }
-  if (::renameat2(AT_FDCWD, from_name.c_str(), AT_FDCWD, to_name.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS) return failed();
-  // A file system without RENAME_NOREPLACE: a hard link fails on an existing name just as well.
-  if (::link(from_name.c_str(), to_name.c_str()) != 0) return failed();
-  return ::unlink(from_name.c_str()) == 0 || failed();
+  return host_rename_new(from_name.c_str(), to_name.c_str()) == 0 || failed();
 }
-
-namespace {
-
-// One pipe per release under way: the process that releases holds its write end, so the read
-// end sees its end of file once the room is free.
-std::vector<int> releases_under_way;
-
-// Closes every descriptor of the process but the three (in any order).
-void close_all_but(int a, int b, int c) {
-  int keep[3] = {a, b, c};
-  std::sort(keep, keep + 3);
-  unsigned from = 0;
-  for (const int fd : keep) {
-    if (static_cast<unsigned>(fd) > from) ::close_range(from, static_cast<unsigned>(fd) - 1, 0);
-    from = static_cast<unsigned>(fd) + 1;
-  }
-  ::close_range(from, ~0U, 0);
-}
-
-// Forgets the releases that have finished, so that their pipes do not pile up in a long run.
-void forget_finished_releases() {
-  std::vector<int> still;
-  for (const int end : releases_under_way) {
-    pollfd watch{end, POLLIN, 0};
-    if (::poll(&watch, 1, 0) == 1) {
-      ::close(end);  // the end of file: the releasing process is gone
-    } else {
-      still.push_back(end);
-    }
-  }
-  releases_under_way.swap(still);
-}
-
-}  // namespace
 
 void file_release_later(int descriptor) {
-  forget_finished_releases();
-  // A process of its own (the grandchild of a double fork, which no one waits for) holds the
-  // last reference: neither the program's work nor its exit waits while the host frees the
-  // file. It keeps none of the program's other files, so no pipe of a caller stays open. It
-  // closes the file only once the program has let go of its own copy (the end of `go`), so
-  // that the program's close is never the last.
-  int done[2];
-  int go[2];
-  if (::pipe2(done, O_CLOEXEC) != 0) {
-    ::close(descriptor);
-    return;
-  }
-  if (::pipe2(go, O_CLOEXEC) != 0) {
-    ::close(done[0]);
-    ::close(done[1]);
-    ::close(descriptor);
-    return;
-  }
-  // _Fork runs no handlers of libraries (the sound's, the display's): nothing but the lines
-  // below runs in the two new processes.
-  const pid_t child = ::_Fork();
-  if (child == 0) {
-    if (::_Fork() == 0) {
-      close_all_but(descriptor, done[1], go[0]);
-      char byte = 0;
-      while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
-      }
-      ::close(descriptor);
-      ::_exit(0);
-    }
-    ::_exit(0);
-  }
-  ::close(done[1]);
-  ::close(go[0]);
-  ::close(descriptor);
-  ::close(go[1]);
-  // A signal may interrupt the wait (a timer's, for one); the child must still be reaped, or it
-  // stays behind as a zombie for the rest of the run.
-  while (child > 0 && ::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  releases_under_way.push_back(done[0]);
+  host_release_later(descriptor);
 }
 
 void file_wait_for_releases() {
-  for (const int end : releases_under_way) {
-    char byte = 0;
-    while (::read(end, &byte, 1) < 0 && errno == EINTR) {
-    }
-    ::close(end);
-  }
-  releases_under_way.clear();
+  host_wait_for_releases();
 }
 
 bool file_sync_directory_of(const std::string& name) {
@@ -665,15 +584,14 @@ bool file_sync_directory_of(const std::string& name) {
   const int saved = errno;
   ::close(descriptor);
   errno = saved;
-  return synced || failed();
+  return (synced && host_commit_files()) || failed();
 }
 
 namespace {
 
 LockAnswer lock_descriptor(int descriptor, bool exclusive) {
   for (;;) {
-    if (::flock(descriptor, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
-      return LockAnswer::kTaken;
+    if (host_lock(descriptor, exclusive) == 0) return LockAnswer::kTaken;
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return LockAnswer::kInUse;
     failed();
@@ -728,7 +646,9 @@ LockAnswer file_relock(int descriptor, bool exclusive) {
 }
 
 void file_unlock(int descriptor) {
-  if (descriptor >= 0) ::close(descriptor);
+  if (descriptor < 0) return;
+  host_unlock(descriptor);
+  ::close(descriptor);
 }
 
 void file_io_crash_after(long operations) {
@@ -752,8 +672,4 @@ void file_io_clear_faults() {
   faults.crash_countdown = 0;
   faults.stop_countdown = 0;
   faults.failing_times = 0;
-}
-
-long file_io_operation_count() {
-  return faults.operations;
 }

@@ -3,7 +3,6 @@
 // beeps go through the linked backend (platform_exit, the speaker).
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/file_io.h"
 #include "platform/graphics.h"
+#include "platform/host_disk.h"
 #include "platform/runtime_error.h"
 #include "platform/services.h"
 
@@ -41,12 +41,9 @@ int32_t free_disk_space(uint8_t drive) {
   // Drive 0 is the current drive; drive 3 (C:) is the only drive there is, the current one.
   if (drive != 0 && drive != 3) return -1;
   if (free_disk_space_override >= 0) return clamp_to_int32(free_disk_space_override);
-  struct statvfs info;
-  if (statvfs(".", &info) != 0) return -1;
-  const unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) *
-                                   static_cast<unsigned long long>(info.f_frsize);
-  return bytes > static_cast<unsigned long long>(INT32_MAX) ? INT32_MAX
-                                                            : static_cast<int32_t>(bytes);
+  int64_t bytes = 0;
+  if (!host_free_bytes(bytes)) return -1;
+  return clamp_to_int32(bytes);
 }
 
 // --- directory search ---

@@ -14,6 +14,8 @@
 #include "dict/lookup.h"
 #include "dict/read_only.h"
 #include "text/utf8.h"
+#include "tools/command_line.h"
+#include "tools/import_core.h"
 #include "tools/tsv_import.h"
 
 namespace {
@@ -26,15 +28,17 @@ constexpr const char* kUsage =
     "usage: bilex-tool export [--tabfile] NAME [FILE]\n"
     "       bilex-tool import [--cut] NAME FILE|-\n"
     "       bilex-tool lookup NAME WORD\n"
+    "       bilex-tool --help | --version\n"
     "NAME is a dictionary's path without extension (ENGLISH1, dicts/ENGLISH1): the pair of\n"
     "files NAME.DIC and NAME.IDX. Texts are UTF-8.\n"
     "  export   writes every entry in record order to FILE or standard output, one line each:\n"
     "           headword TAB short text TAB long text; with --tabfile as a StarDict tabfile\n"
     "           (headword TAB short text\\nlong text)\n"
     "  import   appends the lines of a TSV file (- for standard input) as entries: one to three\n"
-    "           fields, at most 20, 20 and 50 characters; --cut cuts longer fields instead of\n"
-    "           refusing the line. When any line is refused, nothing is written. Creates the\n"
-    "           pair when it does not exist.\n"
+    "           fields, at most 20, 20 and 50 characters and 15, 15 and 32 cells wide, as the\n"
+    "           entry window shows them; --cut cuts a field that does not fit after its last\n"
+    "           whole character instead of refusing the line. When any line is refused,\n"
+    "           nothing is written. Creates the pair when it does not exist.\n"
     "  lookup   prints every entry whose headword contains WORD (letters in either case):\n"
     "           number TAB headword TAB short text TAB long text; status 1 when none does\n"
     "Status: 0 done, 1 failed (or nothing matched), 2 a wrong command line.\n";
@@ -43,6 +47,11 @@ int usage_error(const std::string& message) {
   std::fprintf(stderr, "bilex-tool: %s\n", message.c_str());
   std::fputs("Try 'bilex-tool --help'.\n", stderr);
   return kExitUsage;
+}
+
+int show_usage() {
+  std::fputs(kUsage, stdout);
+  return kExitDone;
 }
 
 int failed(const std::string& message) {
@@ -71,23 +80,48 @@ PairNames pair_names(std::string name) {
   return {name, name + ".DIC", name + ".IDX"};
 }
 
-// Splits a command's arguments into its one optional flag and its operands; "--" ends the
-// options. Returns "" or what is wrong.
-std::string parse_arguments(const std::vector<std::string>& arguments, const char* flag_name,
-                            bool& flag, std::vector<std::string>& operands) {
-  bool options = true;
-  for (const std::string& argument : arguments) {
-    if (options && argument == "--") {
-      options = false;
-    } else if (options && flag_name != nullptr && argument == flag_name) {
-      flag = true;
-    } else if (options && argument.size() > 1 && argument[0] == '-') {
-      return "unknown option " + argument;
+// A command's arguments (argv[0] the command) as getopt_long reads them against the command's
+// options: the options given, in order, with their arguments, and the operands left. --help and
+// -h answer with the usage in every command.
+// The commands' long options, which have no letters.
+enum CommandOption { kTabfile = kFirstLongOnly + 1, kCut };
+
+struct GivenOption {
+  int code;  // the option's `val`
+  std::string argument;
+};
+struct CommandLine {
+  std::vector<GivenOption> given;
+  std::vector<std::string> operands;
+  bool help = false;
+  std::string wrong;  // "" or what is wrong
+};
+
+CommandLine read_command_line(int argc, char** argv, std::vector<option> options) {
+  CommandLine line;
+  options.push_back({"help", no_argument, nullptr, 'h'});
+  options.push_back({nullptr, 0, nullptr, 0});
+  optind = 0;  // a fresh scan of a new argument vector
+  opterr = 0;
+  for (int c; (c = getopt_long(argc, argv, ":h", options.data(), nullptr)) != -1;) {
+    if (c == 'h') {
+      line.help = true;
+    } else if (c == '?' || c == ':') {
+      if (line.wrong.empty())
+        line.wrong = std::string(c == ':' ? "option needs an argument: " : "unknown option ") +
+                     option_at_fault(argv);
     } else {
-      operands.push_back(argument);
+      line.given.push_back({c, optarg != nullptr ? optarg : ""});
     }
   }
-  return "";
+  for (int i = optind; i < argc; ++i) line.operands.push_back(argv[i]);
+  return line;
+}
+
+bool given(const CommandLine& line, int code) {
+  for (const GivenOption& option : line.given)
+    if (option.code == code) return true;
+  return false;
 }
 
 // --- export ---
@@ -125,11 +159,13 @@ bool has_code_without_character(const ScriptText& text) {
   return false;
 }
 
-int run_export(const std::vector<std::string>& arguments) {
-  bool tabfile = false;
-  std::vector<std::string> operands;
-  const std::string wrong = parse_arguments(arguments, "--tabfile", tabfile, operands);
-  if (!wrong.empty()) return usage_error("export: " + wrong);
+int run_export(int argc, char** argv) {
+  const CommandLine command_line =
+      read_command_line(argc, argv, {{"tabfile", no_argument, nullptr, kTabfile}});
+  if (!command_line.wrong.empty()) return usage_error("export: " + command_line.wrong);
+  if (command_line.help) return show_usage();
+  const bool tabfile = given(command_line, kTabfile);
+  const std::vector<std::string>& operands = command_line.operands;
   if (operands.empty() || operands.size() > 2) return usage_error("export: NAME [FILE] expected");
   const PairNames names = pair_names(operands[0]);
   RecordFile data{.name = names.data};
@@ -183,66 +219,46 @@ int run_export(const std::vector<std::string>& arguments) {
 
 // --- import ---
 
-bool read_all(FILE* in, std::string& bytes) {
-  char chunk[65536];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.append(chunk, got);
-  return !std::ferror(in);
-}
-
-int run_import(const std::vector<std::string>& arguments) {
-  bool cut = false;
-  std::vector<std::string> operands;
-  const std::string wrong = parse_arguments(arguments, "--cut", cut, operands);
-  if (!wrong.empty()) return usage_error("import: " + wrong);
+int run_import(int argc, char** argv) {
+  const CommandLine command_line =
+      read_command_line(argc, argv, {{"cut", no_argument, nullptr, kCut}});
+  if (!command_line.wrong.empty()) return usage_error("import: " + command_line.wrong);
+  if (command_line.help) return show_usage();
+  const std::vector<std::string>& operands = command_line.operands;
   if (operands.size() != 2) return usage_error("import: NAME FILE|- expected");
   const PairNames names = pair_names(operands[0]);
   const bool from_stdin = operands[1] == "-";
   const std::string source = from_stdin ? "(standard input)" : operands[1];
-  std::string text;
   FILE* in = from_stdin ? stdin : std::fopen(operands[1].c_str(), "rb");
   if (in == nullptr) return failed(host_error("open", source, errno));
-  const bool read = read_all(in, text);
-  const int saved = errno;
+
+  ImportRun run;
+  run.pair_name = names.name;
+  run.data_name = names.data;
+  run.index_name = names.index;
+  run.options.cut = given(command_line, kCut);
+  int status = import_start(run);
+  if (status == 0) {
+    const bool read = read_tsv(in, source, run);
+    const int saved = errno;
+    status = read ? import_finish(run) : import_abandon(run, host_error("read", source, saved));
+  }
   if (!from_stdin) std::fclose(in);
-  if (!read) return failed(host_error("read", source, saved));
-
-  std::vector<DictRecord> entries;
-  std::vector<TsvNote> notes;
-  const int refused = parse_tsv_text(text, cut, entries, notes);
-  for (const TsvNote& note : notes)
-    std::fprintf(stderr, "%s:%d: %s%s\n", source.c_str(), note.line_number,
-                 note.warning ? "warning: " : "", note.message.c_str());
-  if (refused > 0)
-    return failed(std::to_string(refused) + (refused == 1 ? " line" : " lines") +
-                  " refused; nothing was written to " + names.name);
-
-  AppendFailure failure;
-  if (append_entries(names.data, names.index, entries, failure)) return kExitDone;
-  if (failure.entries_added)
-    return failed("the entries were added, but " +
-                  host_error(failure.what, failure.file_name, failure.host_errno));
-  if (failure.host_errno == 0)
-    return failed(names.name + ": " + failure.what + " (" + failure.file_name +
-                  "); bilex mends the pair when it opens it");
-  std::string message = host_error(failure.what, failure.file_name, failure.host_errno);
-  message += failure.pair_out_of_step
-                 ? "; the pair's two files are out of step, and bilex mends them when it opens"
-                   " the pair"
-                 : "; nothing was written to " + names.name;
-  return failed(message);
+  return status;
 }
 
 // --- lookup ---
 
-int run_lookup(const std::vector<std::string>& arguments) {
-  bool unused = false;
-  std::vector<std::string> operands;
-  const std::string wrong = parse_arguments(arguments, nullptr, unused, operands);
-  if (!wrong.empty()) return usage_error("lookup: " + wrong);
+int run_lookup(int argc, char** argv) {
+  const CommandLine command_line = read_command_line(argc, argv, {});
+  if (!command_line.wrong.empty()) return usage_error("lookup: " + command_line.wrong);
+  if (command_line.help) return show_usage();
+  const std::vector<std::string>& operands = command_line.operands;
   if (operands.size() != 2) return usage_error("lookup: NAME WORD expected");
   const PairNames names = pair_names(operands[0]);
   const std::string& word_utf8 = operands[1];
+  // Every headword holds the empty word: a look-up of it would list the whole dictionary.
+  if (word_utf8.empty()) return usage_error("lookup: WORD is empty");
   std::vector<char32_t> scalars;
   if (!decode_utf8(word_utf8, scalars)) return usage_error("lookup: WORD is not UTF-8");
 
@@ -287,19 +303,22 @@ int run_lookup(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  for (const std::string& argument : arguments) {
-    if (argument == "--") break;
-    if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage, stdout);
-      return kExitDone;
-    }
+  enum Option { kVersion = kFirstLongOnly };
+  static constexpr option kOptions[] = {
+      {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, kVersion}, {}};
+  opterr = 0;
+  // The options before the command; the command's own follow it.
+  for (int c; (c = getopt_long(argc, argv, "+:h", kOptions, nullptr)) != -1;) {
+    if (c == 'h') return show_usage();
+    if (c == kVersion) return print_version("bilex-tool");
+    return usage_error("unknown option " + option_at_fault(argv));
   }
-  if (arguments.empty()) return usage_error("a command is expected: export, import or lookup");
-  const std::string command = arguments[0];
-  arguments.erase(arguments.begin());
-  if (command == "export") return run_export(arguments);
-  if (command == "import") return run_import(arguments);
-  if (command == "lookup") return run_lookup(arguments);
+  if (optind >= argc) return usage_error("a command is expected: export, import or lookup");
+  const std::string command = argv[optind];
+  const int command_argc = argc - optind;
+  char** command_argv = argv + optind;
+  if (command == "export") return run_export(command_argc, command_argv);
+  if (command == "import") return run_import(command_argc, command_argv);
+  if (command == "lookup") return run_lookup(command_argc, command_argv);
   return usage_error("unknown command " + command);
 }

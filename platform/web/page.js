@@ -1,0 +1,293 @@
+// The browser's side of the web backend: the canvas, the keys, the speaker, the clock, the
+// printer's bytes and the messages under the screen. The program reads keys by pulling them from
+// here while it waits; nothing here calls into the program but the audio callback.
+
+Module.bilexPage = (function () {
+  const params = new URLSearchParams(typeof location !== 'undefined' ? location.search : '');
+
+  // KeyboardEvent.code to USB HID usage id: the physical key, whatever the host's layout.
+  const USAGE = {
+    Enter: 0x28, Escape: 0x29, Backspace: 0x2a, Tab: 0x2b, Space: 0x2c, Minus: 0x2d,
+    Equal: 0x2e, BracketLeft: 0x2f, BracketRight: 0x30, Backslash: 0x31, IntlHash: 0x32,
+    Semicolon: 0x33, Quote: 0x34, Backquote: 0x35, Comma: 0x36, Period: 0x37, Slash: 0x38,
+    CapsLock: 0x39, PrintScreen: 0x46, ScrollLock: 0x47, Pause: 0x48, Insert: 0x49, Home: 0x4a,
+    PageUp: 0x4b, Delete: 0x4c, End: 0x4d, PageDown: 0x4e, ArrowRight: 0x4f, ArrowLeft: 0x50,
+    ArrowDown: 0x51, ArrowUp: 0x52, NumLock: 0x53, NumpadDivide: 0x54, NumpadMultiply: 0x55,
+    NumpadSubtract: 0x56, NumpadAdd: 0x57, NumpadEnter: 0x58, NumpadDecimal: 0x63,
+    IntlBackslash: 0x64, NumpadEqual: 0x67, IntlRo: 0x87, IntlYen: 0x89,
+  };
+  for (let i = 0; i < 26; ++i) USAGE['Key' + String.fromCharCode(65 + i)] = 0x04 + i;
+  for (let i = 1; i <= 9; ++i) USAGE['Digit' + i] = 0x1d + i;
+  USAGE.Digit0 = 0x27;
+  for (let i = 1; i <= 12; ++i) USAGE['F' + i] = 0x39 + i;
+  for (let i = 1; i <= 9; ++i) USAGE['Numpad' + i] = 0x58 + i;
+  USAGE.Numpad0 = 0x62;
+  // Keys the browser keeps: reload, its developer tools, its own full screen.
+  const BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
+
+  const keys = [];
+  let wake = null;
+  let waiting = false;
+  let canvas = null;
+  let context = null;
+  let ended = null;
+  const printer = [];
+  const toneLog = [];
+
+  function wakeUp() {
+    if (wake) {
+      const w = wake;
+      wake = null;
+      w();
+    }
+  }
+
+  function modifiersOf(event) {
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+        (event.getModifierState && event.getModifierState('CapsLock') ? 8 : 0);
+  }
+
+  function onKeyDown(event) {
+    const usage = USAGE[event.code];
+    if (usage === undefined || BROWSER_KEYS.has(event.code)) return;
+    // Tab, F1, Alt and Ctrl combinations are the program's, not the browser's.
+    event.preventDefault();
+    startAudio();
+    if (ended !== null) return;
+    keys.push({usage, modifiers: modifiersOf(event)});
+    wakeUp();
+  }
+
+  // --- canvas ---
+
+  function canvasSize() {
+    if (!canvas) return [0, 0];
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    return [width, height];
+  }
+
+  function draw(pixels, width, height, x, y, w, h) {
+    if (!context) return;
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+    context.putImageData(new ImageData(bytes, width, height), 0, 0, x, y, w, h);
+  }
+
+  // --- waiting ---
+
+  function wait(milliseconds) {
+    if (keys.length > 0) return Promise.resolve();
+    return new Promise((resolve) => {
+      let timer = null;
+      wake = () => {
+        if (timer !== null) clearTimeout(timer);
+        resolve();
+      };
+      if (milliseconds >= 0) {
+        timer = setTimeout(() => {
+          wake = null;
+          resolve();
+        }, milliseconds);
+      }
+    });
+  }
+
+  // --- clock: the host's, or a fixed one (?clock=YYYY-MM-DD HH:MM:SS, local time) ---
+
+  let fixedClock = null;
+  const clockParameter = params.get('clock');
+  if (clockParameter) {
+    const m = /^(\d{4})-(\d\d)-(\d\d)[ T](\d\d):(\d\d):(\d\d)$/.exec(clockParameter);
+    if (m) fixedClock = new Date(+m[1], +m[2] - 1, +m[3], +m[4], +m[5], +m[6]).getTime() / 1000;
+  }
+
+  function clockSeconds() {
+    return fixedClock !== null ? fixedClock : Date.now() / 1000;
+  }
+
+  // --- speaker: a square wave made by the program, played a buffer late ---
+
+  let audio = null;
+  let processor = null;
+  let audioStartMs = 0;
+  let samplesPlayed = 0;
+  let silentBuffers = 0;
+  const BUFFER = 1024;
+
+  function startAudio() {
+    if (audio || params.has('silent')) {
+      if (audio && audio.state === 'suspended' && toneLog.length && toneLog[toneLog.length - 1][0])
+        audio.resume();
+      return;
+    }
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    try {
+      audio = new AudioContext();
+    } catch (e) {
+      audio = null;
+      return;
+    }
+    processor = audio.createScriptProcessor(BUFFER, 0, 1);
+    processor.onaudioprocess = (event) => {
+      const out = event.outputBuffer.getChannelData(0);
+      const msPerSample = 1000 / audio.sampleRate;
+      const now = performance.now();
+      let start = audioStartMs + samplesPlayed * msPerSample;
+      // The page's clock and the card's drift apart; a buffer out of step by more than two
+      // buffers starts the count again.
+      if (samplesPlayed === 0 || Math.abs(start - (now - BUFFER * msPerSample)) > 2 * BUFFER * msPerSample) {
+        audioStartMs = now - BUFFER * msPerSample;
+        samplesPlayed = 0;
+        start = audioStartMs;
+      }
+      const pointer = Module._web_speaker_fill(out.length, start);
+      const samples = new Int16Array(HEAPU8.buffer, pointer, out.length);
+      let loud = false;
+      for (let i = 0; i < out.length; ++i) {
+        out[i] = samples[i] / 32768;
+        if (samples[i] !== 0) loud = true;
+      }
+      samplesPlayed += out.length;
+      // Silent for a while after the last tone: the card sleeps until the next one.
+      silentBuffers = loud ? 0 : silentBuffers + 1;
+      const last = toneLog.length ? toneLog[toneLog.length - 1][0] : 0;
+      if (silentBuffers > 8 && last === 0) {
+        samplesPlayed = 0;
+        audio.suspend();
+      }
+    };
+    processor.connect(audio.destination);
+  }
+
+  function sampleRate() {
+    return audio ? audio.sampleRate : 0;
+  }
+
+  function tone(frequency, atMs) {
+    toneLog.push([frequency, atMs]);
+    if (toneLog.length > 100000) toneLog.splice(0, 50000);
+    if (frequency !== 0 && audio && audio.state === 'suspended') {
+      silentBuffers = 0;
+      audio.resume();
+    }
+  }
+
+  // --- printer ---
+
+  function printerByte(byte) {
+    printer.push(byte);
+    const link = document.getElementById('printer-stream');
+    if (link) link.hidden = false;
+  }
+
+  // --- full screen ---
+
+  function toggleFullScreen() {
+    const box = document.getElementById('screen-box') || canvas;
+    if (!box || !document.fullscreenEnabled) return 0;
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else {
+      box.requestFullscreen().catch(() => {});
+    }
+    return 1;
+  }
+
+  // --- messages under the screen ---
+
+  function say(id, text) {
+    const line = document.getElementById(id);
+    if (!line) return;
+    line.textContent = text;
+    line.hidden = !text;
+  }
+
+  function programEnded(code) {
+    ended = code;
+    say('status', code === 0 ? 'bilex has ended. Reload the page to start it again.'
+                             : 'bilex stopped (exit code ' + code + '). Reload the page to start it again.');
+  }
+
+  function filesNotSaved(error) {
+    say('storage', error === 28
+        ? 'The browser\'s storage for this page is full: the last changes are not saved yet.'
+        : 'The browser did not save the last changes (error ' + error + '); they are tried again.');
+  }
+
+  function filesSaved() {
+    say('storage', '');
+  }
+
+  function storageUnavailable(reason) {
+    say('storage', 'This browser keeps no storage for the page (' + reason +
+        '): the dictionaries last only until the tab is closed.');
+  }
+
+  function setWaiting(flag) {
+    waiting = !!flag;
+  }
+
+  // Whether the program waits for a key with none in its way: the tests type the next one then.
+  function idle() {
+    return waiting && keys.length === 0 && ended === null;
+  }
+
+  function attach() {
+    canvas = document.getElementById('screen');
+    if (canvas) {
+      context = canvas.getContext('2d', {alpha: false});
+      new ResizeObserver(() => {
+        if (Module._web_redraw) Module._web_redraw();
+        wakeUp();
+      }).observe(canvas);
+    }
+    window.addEventListener('keydown', onKeyDown);
+  }
+
+  return {
+    attach, canvasSize, draw, takeKey: () => keys.shift() || null, wait, setWaiting, idle,
+    clockSeconds, tone, sampleRate, printerByte, printerBytes: () => Uint8Array.from(printer),
+    toneLog, toggleFullScreen, programEnded, filesNotSaved, filesSaved, storageUnavailable, say,
+    endedWith: () => ended, params,
+  };
+})();
+
+// Before the program starts: the stored folder is loaded, a first visit gets ENGLISH1 from the
+// starter dictionary, and the program finds its data files beside itself (/bilex).
+Module.preRun = Module.preRun || [];
+Module.preRun.push(() => {
+  Module.bilexPage.attach();
+  if (Module.bilexPage.params.has('mono')) Module.arguments = ['--mono'];
+  addRunDependency('bilex-store');
+  Module.bilexStore.load().then(() => {
+    const folder = Module.bilexStore.FOLDER;
+    const names = FS.readdir(folder).map((n) => n.toUpperCase());
+    if (!names.includes('ENGLISH1.DIC') && !names.includes('ENGLISH1.IDX')) {
+      try {
+        const data = FS.readFile('/bilex/ENGLISH1.DIC');
+        FS.writeFile(folder + '/ENGLISH1.DIC', data);
+        FS.writeFile(folder + '/ENGLISH1.IDX', FS.readFile('/bilex/ENGLISH1.IDX'));
+        Module.bilexPage.say('status', 'No dictionary here yet: made ENGLISH1 from the starter dictionary (' +
+            Math.floor(data.length / 93) + ' entries).');
+      } catch (e) {
+        Module.bilexPage.say('status', 'The starter dictionary is missing; bilex starts with an empty one.');
+      }
+    }
+    try {
+      FS.symlink('/bilex/bilex', '/proc/self/exe');
+    } catch (e) {
+    }
+    FS.chdir(folder);
+    removeRunDependency('bilex-store');
+  });
+});
+Module.printErr = (text) => {
+  console.error(text);
+  Module.bilexPage.say('error', text);
+};
