@@ -1,10 +1,11 @@
 // The printer's paper: a card's byte stream drawn on sheets of continuous paper, where the dots
-// land, how sheets follow one another, hostile streams, the bilex-printout command and the
-// window's printer that writes printouts/.
+// land, how sheets follow one another, hostile streams, the bilex-printout command, and the
+// window's printer port that writes LPT1.PRN and printouts/.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform/graphics.h"
 #include "platform/png_image.h"
 #include "platform/printout/printout.h"
+#include "platform/sdl/printer_port.h"
 #include "platform/sdl/sdl_printer.h"
 #include "test_support.h"
 #include "text/draw_text.h"
@@ -485,6 +487,33 @@ TEST(PrintoutPaperPrinter, SheetsComeOutAfterAPauseAndAtTheEnd) {
               1.5 / 200);
   paper_printer_end();
   EXPECT_EQ(sheets().size(), 4u);
+  ASSERT_EQ(chdir(previous), 0);
+  std::free(previous);
+}
+
+// The window's LPT1: the capture file holds each band at its line feed and the whole card once
+// the program waits (and flushes); a capture file removed meanwhile is made anew.
+TEST(PrintoutPrinterPort, TheCaptureFileIsWholeAfterEachCard) {
+  ScratchDir scratch;
+  char* previous = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(scratch.path.c_str()), 0);
+  EXPECT_EQ(printer_port_status(), 0x90);
+  const Bytes card = card_stream();
+  ASSERT_NE(card.back(), '\n');  // the card ends with its reverse feed, after the last band
+  for (uint8_t byte : card) printer_port_send(byte, 1000);
+  const Bytes bands = read_file_bytes(kPrinterCapture);
+  const size_t through_last_band =
+      static_cast<size_t>(card.rend() - std::find(card.rbegin(), card.rend(), uint8_t{'\n'}));
+  EXPECT_EQ(bands.size(), through_last_band);
+  printer_port_flush();
+  EXPECT_TRUE(read_file_bytes(kPrinterCapture) == card);
+
+  ASSERT_EQ(std::remove(kPrinterCapture), 0);
+  EXPECT_EQ(printer_port_status(), 0x90);
+  printer_port_send('\f', 2000);
+  EXPECT_EQ(read_file_bytes(kPrinterCapture), Bytes{'\f'});
+  printer_port_close();
+  paper_printer_end();
   ASSERT_EQ(chdir(previous), 0);
   std::free(previous);
 }
