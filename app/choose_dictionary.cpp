@@ -110,13 +110,13 @@ void choose_dictionary(FilePair& pair) {
       pair = previous;
       return;
     }
-    const bool opens = pair_opens(pair);
-    const PairMend mend = last_pair_mend;
+    const PairCheck check = pair_opens(pair);
     std::string failed_name;
-    const bool made = opens || (create_missing_files(pair, failed_name) && pair_opens(pair));
+    const bool made =
+        check.opens || (create_missing_files(pair, failed_name) && pair_opens(pair).opens);
     unlock_pair(lock);
     if (made) {
-      if (!opens) tell_if_index_kept_aside(mend);
+      if (!check.opens) tell_if_index_kept_aside(check.mend);
       return;
     }
   }

@@ -122,8 +122,8 @@ bool take_pair(PairLock& lock, FilePair& pair, PairAccess access) {
   if (access == PairAccess::kRead) unlock_pair(lock);
   if (access == PairAccess::kRead && !lock_for_window(lock, pair, PairAccess::kWrite)) return false;
   std::string failed_name;
-  const bool usable = looks_in_step(pair) || pair_opens(pair) ||
-                      (create_missing_files(pair, failed_name) && pair_opens(pair));
+  const bool usable = looks_in_step(pair) || pair_opens(pair).opens ||
+                      (create_missing_files(pair, failed_name) && pair_opens(pair).opens);
   if (!usable) {
     // What cannot be mended is the disk's trouble (no room, a name that is no file): the
     // command is given up, as after the write test.
