@@ -103,11 +103,11 @@ void choose_dictionary(FilePair& pair) {
     const std::string base = text_as_string(name);
     bind_pair(pair, base + ".DIC", base + ".IDX");
     if (holds_no_dictionary(pair.data.name) || holds_no_dictionary(pair.index.name)) continue;
-    if (pair_opens(pair)) return;
-    const PairMend mend = last_pair_mend;
+    const PairCheck check = pair_opens(pair);
+    if (check.opens) return;
     std::string failed_name;
-    if (create_missing_files(pair, failed_name) && pair_opens(pair)) {
-      tell_if_index_kept_aside(mend);
+    if (create_missing_files(pair, failed_name) && pair_opens(pair).opens) {
+      tell_if_index_kept_aside(check.mend);
       return;
     }
   }

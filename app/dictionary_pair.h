@@ -11,6 +11,5 @@
 // creation failed; errno tells why and failed_name names the file.
 bool create_missing_files(const FilePair& pair, std::string& failed_name);
 // Tells the user, in a box that waits for Enter, that pair_opens put an index file without its
-// data file aside (what last_pair_mend said after it), and under which name. Nothing when it
-// did not.
+// data file aside (as its mend says), and under which name. Nothing when it did not.
 void tell_if_index_kept_aside(const PairMend& mend);

@@ -26,7 +26,6 @@ struct FaultState {
   FileOp failing_op = FileOp::kAny;
   int failing_errno = 0;
   int failing_times = 0;
-  long operations = 0;
 };
 FaultState faults;
 FileKind last_refusal = FileKind::kRegular;  // of the operation under way, or the last one
@@ -47,11 +46,10 @@ void read_environment() {
   countdown_from_environment("BILEX_STOP_AFTER_FILE_OPS", faults.stop_countdown);
 }
 
-// Counts the operation, stopping first when the stop is due; true when it is the one at which
-// the process is to die.
+// Counts the operation down, stopping first when the stop is due; true when it is the one at
+// which the process is to die.
 bool crash_due() {
   read_environment();
-  ++faults.operations;
   if (faults.stop_countdown != 0 && --faults.stop_countdown == 0) ::raise(SIGSTOP);
   if (faults.crash_countdown == 0) return false;
   return --faults.crash_countdown == 0;
@@ -674,8 +672,4 @@ void file_io_clear_faults() {
   faults.crash_countdown = 0;
   faults.stop_countdown = 0;
   faults.failing_times = 0;
-}
-
-long file_io_operation_count() {
-  return faults.operations;
 }

@@ -174,5 +174,3 @@ void file_io_stop_after(long operations);
 void file_io_fail(FileOp op, int host_errno, int times = 1);
 // Removes the countdown and every injected failure.
 void file_io_clear_faults();
-// File-layer operations performed since the process started.
-long file_io_operation_count();

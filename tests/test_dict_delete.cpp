@@ -134,8 +134,9 @@ TEST_F(DictDelete, CrashAtAnyStepLosesNothing) {
 
     FilePair reopened;
     bind_pair(reopened, "ENGLISH1.DIC", "ENGLISH1.IDX");
-    ASSERT_TRUE(pair_opens(reopened)) << ops;
-    if (last_pair_mend.index_rebuilt) ++mended;
+    const PairCheck check = pair_opens(reopened);
+    ASSERT_TRUE(check.opens) << ops;
+    if (check.mend.index_rebuilt) ++mended;
     std::vector<TestEntry> expected = entries;
     const std::vector<TestEntry> found = read_entries(dir);
     if (found.size() == entries.size() - 1) expected.erase(expected.begin() + k);
