@@ -66,6 +66,10 @@ constexpr Dialog kDeletingNotice = {
 constexpr int16_t kFieldX = 215;
 constexpr int16_t kRowY[3] = {159, 187, 215};
 constexpr int16_t kRowLimit[3] = {335, 335, 475};
+// bilex-tool's import holds each field to the cells that typing gives it here.
+static_assert((kRowLimit[0] - kFieldX) / 8 == kHeadwordCells &&
+              (kRowLimit[1] - kFieldX) / 8 == kShortTextCells &&
+              (kRowLimit[2] - kFieldX) / 8 == kLongTextCells);
 // A row's area: every pixel a stored field can set, from the raised marks above its cells to
 // the marks below them, up to the frame of the rows.
 constexpr int16_t kRowAbove = 9;
