@@ -103,11 +103,20 @@ void choose_dictionary(FilePair& pair) {
     const std::string base = text_as_string(name);
     bind_pair(pair, base + ".DIC", base + ".IDX");
     if (holds_no_dictionary(pair.data.name) || holds_no_dictionary(pair.index.name)) continue;
+    // Opened (and mended, or made) alone: Abort while another program holds it keeps the pair
+    // that was current.
+    PairLock lock;
+    if (!lock_for_window(lock, pair, PairAccess::kWrite)) {
+      pair = previous;
+      return;
+    }
     const PairCheck check = pair_opens(pair);
-    if (check.opens) return;
     std::string failed_name;
-    if (create_missing_files(pair, failed_name) && pair_opens(pair).opens) {
-      tell_if_index_kept_aside(check.mend);
+    const bool made =
+        check.opens || (create_missing_files(pair, failed_name) && pair_opens(pair).opens);
+    unlock_pair(lock);
+    if (made) {
+      if (!check.opens) tell_if_index_kept_aside(check.mend);
       return;
     }
   }

@@ -98,14 +98,19 @@ void start_up() {
   bind_pair(current_pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
   // A failing creation ends the program with the run-time error report: there is no dictionary
   // to work on.
+  // Mended and made alone. A pair that another program holds is its to finish; the first
+  // command that holds it alone finds it in step, or mends it then.
   std::string failed_name;
-  const PairCheck check = pair_opens(current_pair);
+  PairLock lock;
+  const bool alone = lock_pair(lock, current_pair, PairAccess::kWrite) == PairLockAnswer::kLocked;
+  const PairCheck check = alone ? pair_opens(current_pair) : PairCheck{.opens = true, .mend = {}};
   if (!check.opens) {
     if (check.mend.refused) refuse_pair(check.mend);
     if (!create_missing_files(current_pair, failed_name))
       run_time_error(runtime_error_for_errno(errno), "create", failed_name);
     refuse_unopenable_files(current_pair);
   }
+  unlock_pair(lock);
 
   clear_text_screen();
   gfx_open();

@@ -2,12 +2,15 @@
 // and written straight through to the operating system, with the run-time's I/O check.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "dict/dict_files.h"
+#include "dict/pair_lock.h"
 #include "dict/record_io.h"
 #include "platform/backend.h"
 #include "platform/file_io.h"
@@ -355,7 +358,7 @@ void remove_stale_temporary_files(const std::string& name) {
   remove_if_plain_file(target + ".import");
   remove_stale_probes(folder_of_path(target));
   for (const char* temp : {"TEMP.NME", "TEMP.DTA"})
-    remove_if_plain_file(folder_of_path(target) + temp);
+    remove_stale_temporary(folder_of_path(target) + temp);
 }
 
 bool no_room(int host_errno) {
@@ -651,23 +654,23 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
     const int saved = errno;
     if (descriptor >= 0) file_close(descriptor);
     file_remove(made.temp_path);
+    let_go_of_temporary_name(made.temp_lock);
     close_stream(source, source_name);
     errno = saved;
     failure.bytes_needed = needed;
     return false;
   };
+  made.temp_lock = hold_temporary_name(made.temp_path);
   // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
   // only ever replaced by a temporary file that is complete and on the disk.
   if (file_exists(made.temp_path) && !file_remove(made.temp_path)) {
     failure = {"erase", made.temp_label, errno, needed, false};
-    close_stream(source, source_name);
-    return false;
+    return give_up(-1);
   }
   const int target = file_create(made.temp_path, true);
   if (target < 0) {
     failure = {"create", made.temp_label, errno, needed, false};
-    close_stream(source, source_name);
-    return false;
+    return give_up(-1);
   }
   const bool copied =
       convert == nullptr
@@ -696,9 +699,11 @@ bool put_new_file(NewFile& made, RebuildFailure& failure) {
     const int saved = errno;
     release_old_file(made);
     file_remove(made.temp_path);
+    let_go_of_temporary_name(made.temp_lock);
     errno = saved;
     return false;
   }
+  let_go_of_temporary_name(made.temp_lock);
   return true;
 }
 
@@ -713,10 +718,40 @@ bool sync_folder_of(const NewFile& made, RebuildFailure& failure) {
   return false;
 }
 
-void remove_new_file(const NewFile& made) {
+void remove_new_file(NewFile& made) {
   const int saved = errno;
   file_remove(made.temp_path);
+  let_go_of_temporary_name(made.temp_lock);
   errno = saved;
+}
+
+int hold_temporary_name(const std::string& temp_path) {
+  const std::string lock_path = lock_file_of(temp_path);
+  for (;;) {
+    int descriptor = -1;
+    const int saved = errno;
+    const LockAnswer answer = file_lock(lock_path, true, descriptor);
+    errno = saved;
+    if (answer != LockAnswer::kInUse) return descriptor;
+    // Another program's deletion in this folder is writing its file of that name; it holds the
+    // name only while it copies and renames.
+    platform_refresh();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void let_go_of_temporary_name(int& temp_lock) {
+  file_unlock(temp_lock);
+  temp_lock = -1;
+}
+
+void remove_stale_temporary(const std::string& temp_path) {
+  if (file_kind(temp_path) != FileKind::kRegular || file_is_link(temp_path)) return;
+  int descriptor = -1;
+  const LockAnswer answer = file_lock(lock_file_of(temp_path), true, descriptor);
+  if (answer == LockAnswer::kInUse || answer == LockAnswer::kFailed) return;
+  file_remove(temp_path);
+  file_unlock(descriptor);
 }
 
 bool rebuild_file(const std::string& source_name, int source_record_size, int32_t skip,

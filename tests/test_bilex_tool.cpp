@@ -41,9 +41,12 @@ ToolRun run_tool(const ScratchDir& dir, const std::string& arguments,
 
 std::vector<std::string> folder_names(const ScratchDir& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
-    if (entry.path().filename() != "tool.out" && entry.path().filename() != "tool.err")
-      names.push_back(entry.path().filename().string());
+  // The lock files stay, empty, so that every program locks the same one: they are no trace.
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "tool.out" && name != "tool.err" && !(name[0] == '.' && name.ends_with(".lock")))
+      names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -405,7 +408,9 @@ TEST_F(BilexTool, ImportThroughLinksToAnotherDiskKeepsTheLinks) {
   for (const auto& item : std::filesystem::directory_iterator(place))
     left.push_back(item.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+  // No temporary file is left; the lock files stand beside the files the links lead to.
+  EXPECT_EQ(left, (std::vector<std::string>{".ENGLISH1.DIC.lock", ".ENGLISH1.IDX.lock",
+                                            "ENGLISH1.DIC", "ENGLISH1.IDX"}));
   std::filesystem::remove_all(place);
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/commands.h"
+#include "dict/lookup.h"
 #include "dict/rewrite.h"
 #include "platform/file_io.h"
 #include "tests/dictionary_fixture.h"
@@ -16,7 +17,14 @@ namespace {
 struct DictDelete : PairInScratchDir {
   bool remove_entry(int32_t k, const char* answer = "Ctrl-C") {
     start_headless_screen(false, answer);
-    return delete_with_question(pair, k);
+    open_file(data, kDictRecordSize);
+    const DictRecord shown = read_match(data, k);
+    close_file(data);
+    PairLock lock;
+    const bool deleted = delete_with_question(pair, k, shown, IndexRecord{shown.headword}, lock) ==
+                         DeleteOutcome::kDeleted;
+    unlock_pair(lock);
+    return deleted;
   }
   std::vector<std::string> headwords() {
     std::vector<std::string> words;

@@ -35,12 +35,15 @@ Outcome start_program(const ScratchDir& dir, const std::string& keys = kStartAnd
   return outcome;
 }
 
-// Names in the folder other than the program's own and the test's.
+// The names a run leaves, but for the program's own files and the lock files (empty, and kept so
+// that every program locks the same one).
 std::vector<std::string> names_in(const ScratchDir& dir) {
   std::vector<std::string> names;
   for (const auto& item : fs::directory_iterator(dir.path)) {
     const std::string name = item.path().filename().string();
-    if (name != "LOGO.PIC" && name != "DUMMY.FIL" && name != "keys.txt" && name != "stderr.txt")
+    const bool lock_file = name.front() == '.' && name.ends_with(".lock");
+    if (name != "LOGO.PIC" && name != "DUMMY.FIL" && name != "keys.txt" && name != "stderr.txt" &&
+        !lock_file)
       names.push_back(name);
   }
   std::sort(names.begin(), names.end());
@@ -144,11 +147,14 @@ TEST(PairStates, DeletionOnALinkedPairKeepsTheLinks) {
     EXPECT_EQ(read_file_bytes(data).size(), 2u * 93);
     EXPECT_EQ(read_file_bytes(index).size(), 2u * 21);
     EXPECT_EQ(read_entries(dir), (std::vector<TestEntry>{kThree[0], kThree[2]}));
+    // No temporary file is left there; the lock files stand beside the files they lock.
     std::vector<std::string> left;
     for (const auto& item : fs::directory_iterator(place))
       left.push_back(item.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+    EXPECT_EQ(left, (std::vector<std::string>{".ENGLISH1.DIC.lock", ".ENGLISH1.IDX.lock",
+                                              ".TEMP.DTA.lock", ".TEMP.NME.lock", "ENGLISH1.DIC",
+                                              "ENGLISH1.IDX"}));
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "english1.idx"}));
   }
   if (places.size() > 1) fs::remove_all(places[1]);

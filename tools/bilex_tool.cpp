@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "dict/append.h"
 #include "dict/dict_files.h"
 #include "dict/lookup.h"
+#include "dict/pair_lock.h"
 #include "dict/read_only.h"
 #include "text/utf8.h"
 #include "tools/command_line.h"
@@ -26,10 +28,10 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: bilex-tool export [--tabfile] NAME [FILE]\n"
-    "       bilex-tool export --stardict|--dictd [--title TITLE] NAME DIR\n"
-    "       bilex-tool import [--cut] [--skip] NAME FILE|-\n"
-    "       bilex-tool import --from stardict|dictd [--cut] [--skip] NAME FILE\n"
+    "usage: bilex-tool export [--tabfile] [--wait SECONDS] NAME [FILE]\n"
+    "       bilex-tool export --stardict|--dictd [--title TITLE] [--wait SECONDS] NAME DIR\n"
+    "       bilex-tool import [--cut] [--skip] [--wait SECONDS] NAME FILE|-\n"
+    "       bilex-tool import --from stardict|dictd [--cut] [--skip] [--wait SECONDS] NAME FILE\n"
     "       bilex-tool lookup [--in short|long|any] NAME WORD\n"
     "       bilex-tool --help | --version\n"
     "NAME is a dictionary's path without extension (ENGLISH1, dicts/ENGLISH1): the pair of\n"
@@ -50,6 +52,8 @@ constexpr const char* kUsage =
     "  lookup   prints every entry whose headword contains WORD (letters in either case):\n"
     "           number TAB headword TAB short text TAB long text; status 1 when none does.\n"
     "           --in short, long or any looks in the short text, the long text or either.\n"
+    "A dictionary that another bilex is changing is waited for, up to --wait SECONDS (10 by\n"
+    "default; lookup waits 10); then the command fails, saying the dictionary is in use.\n"
     "Status: 0 done, 1 failed (or nothing matched), 2 a wrong command line.\n";
 
 int usage_error(const std::string& message) {
@@ -101,7 +105,8 @@ enum CommandOption {
   kTitle,
   kFrom,
   kSkip,
-  kIn
+  kIn,
+  kWait
 };
 
 struct GivenOption {
@@ -150,6 +155,38 @@ std::string argument_of(const CommandLine& line, int code) {
   return argument;
 }
 
+// --- the pair's lock ---
+
+constexpr int kDefaultWaitSeconds = 10;
+constexpr option kWaitOption = {"wait", required_argument, nullptr, kWait};
+
+// The seconds of --wait (the last one given), or what is wrong with them.
+std::string wait_seconds_of(const CommandLine& line, int& seconds) {
+  seconds = kDefaultWaitSeconds;
+  for (const GivenOption& option : line.given) {
+    if (option.code != kWait) continue;
+    char* end = nullptr;
+    const long n = std::strtol(option.argument.c_str(), &end, 10);
+    if (option.argument.empty() || *end != '\0' || n < 0 || n > 86400)
+      return "--wait takes a number of seconds from 0 to 86400, not " + option.argument;
+    seconds = static_cast<int>(n);
+  }
+  return "";
+}
+
+// Locks the pair for the whole command, waiting for another bilex up to `seconds`. Returns ""
+// or the message to fail with.
+std::string lock_for_command(PairLock& lock, const PairNames& names, PairAccess access,
+                             int seconds) {
+  const PairLockAnswer answer =
+      lock_pair_waiting(lock, names.data, names.index, access, seconds * 1000);
+  if (answer == PairLockAnswer::kLocked) return "";
+  if (answer == PairLockAnswer::kInUse)
+    return names.name + " is in use by another bilex (waited " + std::to_string(seconds) +
+           (seconds == 1 ? " second)" : " seconds)");
+  return host_error("lock", lock_file_of(names.data), errno);
+}
+
 // --- export ---
 
 // Whether `path` names the file open as `descriptor` (through any spelling or link of its name).
@@ -186,13 +223,16 @@ bool has_code_without_character(const ScriptText& text) {
 }
 
 int run_export(int argc, char** argv) {
-  const CommandLine command_line =
-      read_command_line(argc, argv,
-                        {{"tabfile", no_argument, nullptr, kTabfile},
-                         {"stardict", no_argument, nullptr, kStardict},
-                         {"dictd", no_argument, nullptr, kDictd},
-                         {"title", required_argument, nullptr, kTitle}});
-  if (!command_line.wrong.empty()) return usage_error("export: " + command_line.wrong);
+  const CommandLine command_line = read_command_line(argc, argv,
+                                                     {{"tabfile", no_argument, nullptr, kTabfile},
+                                                      {"stardict", no_argument, nullptr, kStardict},
+                                                      {"dictd", no_argument, nullptr, kDictd},
+                                                      {"title", required_argument, nullptr, kTitle},
+                                                      kWaitOption});
+  int wait_seconds = 0;
+  std::string wrong = command_line.wrong;
+  if (wrong.empty()) wrong = wait_seconds_of(command_line, wait_seconds);
+  if (!wrong.empty()) return usage_error("export: " + wrong);
   if (command_line.help) return show_usage();
   const bool tabfile = given(command_line, kTabfile);
   const bool stardict = given(command_line, kStardict);
@@ -208,6 +248,9 @@ int run_export(int argc, char** argv) {
   if (stardict || dictd) {
     if (operands.size() != 2) return usage_error("export: NAME DIR expected");
     const PairNames names = pair_names(operands[0]);
+    PairLock lock;
+    const std::string in_use = lock_for_command(lock, names, PairAccess::kRead, wait_seconds);
+    if (!in_use.empty()) return failed(in_use);
     if (!file_exists(names.data))
       return failed("no dictionary " + names.name + " (" + names.data + ")");
     return export_in_format(stardict ? DictFormat::kStardict : DictFormat::kDictd, names.name,
@@ -215,6 +258,9 @@ int run_export(int argc, char** argv) {
   }
   if (operands.empty() || operands.size() > 2) return usage_error("export: NAME [FILE] expected");
   const PairNames names = pair_names(operands[0]);
+  PairLock lock;
+  const std::string in_use = lock_for_command(lock, names, PairAccess::kRead, wait_seconds);
+  if (!in_use.empty()) return failed(in_use);
   RecordFile data{.name = names.data};
   if (!open_for_reading(data, kDictRecordSize)) {
     if (errno == ENOENT) return failed("no dictionary " + names.name + " (" + names.data + ")");
@@ -270,12 +316,22 @@ int run_import(int argc, char** argv) {
   const CommandLine command_line = read_command_line(argc, argv,
                                                      {{"cut", no_argument, nullptr, kCut},
                                                       {"skip", no_argument, nullptr, kSkip},
-                                                      {"from", required_argument, nullptr, kFrom}});
-  if (!command_line.wrong.empty()) return usage_error("import: " + command_line.wrong);
+                                                      {"from", required_argument, nullptr, kFrom},
+                                                      kWaitOption});
+  int wait_seconds = 0;
+  std::string wrong = command_line.wrong;
+  if (wrong.empty()) wrong = wait_seconds_of(command_line, wait_seconds);
+  if (!wrong.empty()) return usage_error("import: " + wrong);
   if (command_line.help) return show_usage();
   const std::vector<std::string>& operands = command_line.operands;
   if (operands.size() != 2) return usage_error("import: NAME FILE|- expected");
   const PairNames names = pair_names(operands[0]);
+  // Held from before the first entry is written aside until the pair is in place.
+  PairLock lock;
+  if (operands[1] != "-" || given(command_line, kFrom)) {
+    const std::string in_use = lock_for_command(lock, names, PairAccess::kWrite, wait_seconds);
+    if (!in_use.empty()) return failed(in_use + "; nothing was written");
+  }
   if (given(command_line, kFrom)) {
     const std::string format_name = argument_of(command_line, kFrom);
     DictFormat format = DictFormat::kStardict;
@@ -311,6 +367,10 @@ int run_import(int argc, char** argv) {
   const std::string source = from_stdin ? "(standard input)" : operands[1];
   FILE* in = from_stdin ? stdin : std::fopen(operands[1].c_str(), "rb");
   if (in == nullptr) return failed(host_error("open", source, errno));
+  if (from_stdin) {
+    const std::string in_use = lock_for_command(lock, names, PairAccess::kWrite, wait_seconds);
+    if (!in_use.empty()) return failed(in_use + "; nothing was written");
+  }
 
   ImportRun run;
   run.pair_name = names.name;
@@ -351,6 +411,9 @@ int run_lookup(int argc, char** argv) {
 
   RecordFile index{.name = names.index};
   RecordFile data{.name = names.data};
+  PairLock lock;
+  const std::string in_use = lock_for_command(lock, names, PairAccess::kRead, kDefaultWaitSeconds);
+  if (!in_use.empty()) return failed(in_use);
   if (!open_for_reading(data, kDictRecordSize)) {
     if (errno == ENOENT) return failed("no dictionary " + names.name + " (" + names.data + ")");
     return failed(host_error("open", names.data, errno));
