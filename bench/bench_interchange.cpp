@@ -28,7 +28,7 @@ Measure run_measured(const std::string& command) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    execl("/bin/sh", "sh", "-c", (command + " >/dev/null 2>run.err").c_str(),
+    execl("/bin/sh", "sh", "-c", ("{ " + command + " ; } >/dev/null 2>run.err").c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }

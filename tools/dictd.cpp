@@ -122,12 +122,35 @@ std::string dictd_key(std::string_view headword) {
 
 namespace {
 
+// A headword's key and its spelling as written, kept in one run of text for all of them, so that
+// a million headwords take little more than their letters.
 struct Headword {
-  std::string key;
-  std::string headword;  // as written, for dictd's fourth column when it differs from the key
+  uint32_t key_at;
+  uint32_t key_size;
+  uint32_t word_at;
+  uint32_t word_size;  // 0 where the key is all there is
   uint64_t offset;
   uint64_t size;
   uint32_t number;
+};
+struct Headwords {
+  std::string text;
+  std::vector<Headword> all;
+  void add(std::string_view key, std::string_view word, uint64_t offset, uint64_t size,
+           uint32_t number) {
+    const auto key_at = static_cast<uint32_t>(text.size());
+    text += key;
+    const auto word_at = static_cast<uint32_t>(text.size());
+    text += word;
+    all.push_back({key_at, static_cast<uint32_t>(key.size()), word_at,
+                   static_cast<uint32_t>(word.size()), offset, size, number});
+  }
+  std::string_view key(const Headword& headword) const {
+    return std::string_view(text).substr(headword.key_at, headword.key_size);
+  }
+  std::string_view word(const Headword& headword) const {
+    return std::string_view(text).substr(headword.word_at, headword.word_size);
+  }
 };
 
 // Whether a line without blanks is headwords joined by signs, as dictfmt writes the line of
@@ -167,11 +190,11 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   bool ok = dict != nullptr && dictzip_begin(writer, dict);
   if (dict != nullptr && !ok) error = "cannot compress " + path + ".dict.dz: " + writer.error;
 
-  std::vector<Headword> headwords;
+  Headwords headwords;
   uint64_t offset = 0;
   const auto add = [&](const std::string& headword, const std::string& text, bool own_entry) {
-    headwords.push_back({dictd_key(headword), own_entry ? headword : "", offset, text.size(),
-                         static_cast<uint32_t>(headwords.size())});
+    headwords.add(dictd_key(headword), own_entry ? headword : "", offset, text.size(),
+                  static_cast<uint32_t>(headwords.all.size()));
     offset += text.size();
     if (ok && !dictzip_write(writer, text)) {
       error = "cannot compress " + path + ".dict.dz: " + writer.error;
@@ -214,8 +237,9 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   dictzip_abandon(writer);
   // dictd finds a word by halving the index, comparing keys byte by byte; equal keys keep the
   // dictionary's order.
-  std::stable_sort(headwords.begin(), headwords.end(),
-                   [](const Headword& a, const Headword& b) { return a.key < b.key; });
+  std::stable_sort(
+      headwords.all.begin(), headwords.all.end(),
+      [&](const Headword& a, const Headword& b) { return headwords.key(a) < headwords.key(b); });
   FILE* index = ok ? export_file_open(files, path + ".index") : nullptr;
   if (ok && index == nullptr) {
     error = files.error;
@@ -223,12 +247,16 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   }
   if (ok) {
     std::string chunk;
-    for (const Headword& headword : headwords) {
+    for (const Headword& headword : headwords.all) {
+      const std::string_view key = headwords.key(headword);
+      const std::string_view word = headwords.word(headword);
       // A headword of nothing but signs has no key; it is filed under itself.
-      chunk += headword.key.empty() ? headword.headword : headword.key;
+      chunk += key.empty() ? word : key;
       chunk += '\t' + base64_number(headword.offset) + '\t' + base64_number(headword.size);
-      if (!headword.key.empty() && !headword.headword.empty() && headword.headword != headword.key)
-        chunk += '\t' + headword.headword;
+      if (!key.empty() && !word.empty() && word != key) {
+        chunk += '\t';
+        chunk += word;
+      }
       chunk += '\n';
       if (chunk.size() >= 65536) {
         std::fwrite(chunk.data(), 1, chunk.size(), index);
@@ -263,7 +291,7 @@ bool read_dictd(const std::string& index_path, const TakeEntry& take, std::strin
     error = "no " + base + ".dict or " + base + ".dict.dz beside " + index_path;
     return false;
   }
-  std::vector<Headword> headwords;
+  Headwords headwords;
   std::vector<SourceEntry> malformed;
   std::string line;
   bool too_long = false;
@@ -288,10 +316,11 @@ bool read_dictd(const std::string& index_path, const TakeEntry& take, std::strin
       if (tab == std::string::npos) break;
       start = tab + 1;
     }
-    Headword headword{};
+    uint64_t offset = 0;
+    uint64_t size = 0;
     const bool well_formed = !too_long && fields.size() >= 3 &&
-                             read_base64_number(fields[1], headword.offset) &&
-                             read_base64_number(fields[2], headword.size);
+                             read_base64_number(fields[1], offset) &&
+                             read_base64_number(fields[2], size);
     if (!well_formed) {
       SourceEntry entry;
       entry.position = index_path + ":" + std::to_string(number);
@@ -300,10 +329,7 @@ bool read_dictd(const std::string& index_path, const TakeEntry& take, std::strin
                                : "not a line of a dictd index (key, offset, length)";
       malformed.push_back(entry);
     } else if (!fields[0].starts_with("00-database") && !fields[0].starts_with("00database")) {
-      headword.key = fields[0];
-      headword.headword = fields.size() >= 4 ? fields[3] : fields[0];
-      headword.number = number;
-      headwords.push_back(headword);
+      headwords.add(fields[0], fields.size() >= 4 ? fields[3] : "", offset, size, number);
     }
     line.clear();
     too_long = false;
@@ -323,15 +349,17 @@ bool read_dictd(const std::string& index_path, const TakeEntry& take, std::strin
   bool going = true;
   for (const SourceEntry& entry : malformed)
     if (going) going = take(entry);
-  std::sort(headwords.begin(), headwords.end(), [](const Headword& a, const Headword& b) {
+  std::sort(headwords.all.begin(), headwords.all.end(), [](const Headword& a, const Headword& b) {
     return a.offset != b.offset ? a.offset < b.offset : a.number < b.number;
   });
   std::string text;
-  for (const Headword& headword : headwords) {
+  for (const Headword& headword : headwords.all) {
     if (!going) break;
     SourceEntry entry;
     entry.position = index_path + ":" + std::to_string(headword.number);
-    entry.headword = headword.headword;
+    // Without a fourth column, the key is the headword.
+    const bool key_only = headword.word_size == 0;
+    entry.headword = key_only ? headwords.key(headword) : headwords.word(headword);
     const uint32_t size =
         static_cast<uint32_t>(std::min<uint64_t>(headword.size, kLongestDefinition));
     std::string why;
@@ -360,9 +388,9 @@ bool read_dictd(const std::string& index_path, const TakeEntry& take, std::strin
     size_t first = 0;
     if (!lines.empty()) {
       const std::string key = dictd_key(lines[0]);
-      const std::string own = dictd_key(headword.headword);
+      const std::string own = dictd_key(entry.headword);
       if (key == own) {
-        if (headword.headword == headword.key) entry.headword = lines[0];
+        if (key_only) entry.headword = lines[0];
         first = 1;
       } else if (key.starts_with(own + " ") || among_joined_headwords(lines[0], own)) {
         first = 1;

@@ -64,7 +64,7 @@ bool dictzip_begin(DictzipWriter& writer, FILE* out) {
     writer.error = std::strerror(errno);
     return false;
   }
-  if (deflateInit2(&writer.stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) !=
+  if (deflateInit2(&writer.stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) !=
       Z_OK) {
     writer.error = "deflate could not start";
     dictzip_abandon(writer);
