@@ -56,7 +56,8 @@ bool folder_takes_new_file(const std::string& folder) {
       return false;
     }
     file_close(descriptor);
-    return file_remove(path);
+    // Another program's start-up may have taken it for one left behind: the folder took it.
+    return file_remove(path) || errno == ENOENT;
   }
   return false;
 }
@@ -92,7 +93,7 @@ bool pair_writable(const FilePair& pair) {
 }  // namespace
 
 bool disk_writable(const FilePair& pair) {
-  for (;;) {
+  for (int tries = 0;; ++tries) {
     // The write test runs with the I/O check off: a failure is the user's to retry or give up.
     // DUMMY.FIL is the program's own: whatever has its name is replaced, never written through.
     // A folder of that name is left: the probes above have shown what the commands need.
@@ -103,6 +104,8 @@ bool disk_writable(const FilePair& pair) {
         return true;
       }
       if (file_refusal() == FileKind::kFolder) return true;
+      // Another program made its own DUMMY.FIL between the removal and the creation.
+      if (errno == EEXIST && tries < 100) continue;
       if (errno == EACCES || errno == EPERM) report_host_file_error(EROFS);
     }
     if (io_error_prompt() != 'R') return false;

@@ -53,13 +53,10 @@ struct FilePair {
 
 void bind_pair(FilePair& pair, const std::string& data_file_name,
                const std::string& index_file_name);
-// Mends the pair first (mend_pair), then opens both files and closes them again. False when
-// the mend refused the pair or either file does not open; nothing is created and no error is
-// reported.
-bool pair_opens(FilePair& pair);
-
-// What the last mend_pair found and did, so that the program can tell the user.
+// What mend_pair found and did, so that the program can tell the user.
 struct PairMend {
+  // Nothing was changed and the pair is not to be used: refused_kind or no_room says why.
+  bool refused = false;
   bool index_rebuilt = false;     // the index file was rebuilt from the data file
   bool index_kept_aside = false;  // an index file without its data file's entries was renamed
   std::string kept_aside_name;
@@ -72,7 +69,6 @@ struct PairMend {
   std::string room_name;
   int64_t room_needed = 0;
 };
-extern PairMend last_pair_mend;
 // Brings a pair that an interrupted run left in disagreement back into step, losing nothing:
 // an index file missing, of another record count than the data file, or with a headword that
 // differs from its data record is rebuilt from the data file (through "TEMP.DTA" and an atomic
@@ -82,10 +78,19 @@ extern PairMend last_pair_mend;
 // (or NAME.orphanN, never over an existing file) and a line on standard error says so.
 // Temporary files that an interrupted rebuild or import left beside the pair (TEMP.NME,
 // TEMP.DTA, NAME.import), and empty probe files of the write test (BLXnnnnn.TMP), are removed. A
-// pair in step, or with neither file, is left alone. False, with nothing changed, when a name of
-// the pair is no regular file or the rebuild finds no room (last_pair_mend says which); any other
-// failing write ends the program with the run-time error report.
-bool mend_pair(const std::string& data_file_name, const std::string& index_file_name);
+// pair in step, or with neither file, is left alone. Refused, with nothing changed, when a name of
+// the pair is no regular file or the rebuild finds no room; any other failing write ends the
+// program with the run-time error report.
+PairMend mend_pair(const std::string& data_file_name, const std::string& index_file_name);
+
+// Mends the pair first (mend_pair), then opens both files and closes them again: `opens` is
+// false when the mend refused the pair or either file does not open; nothing is created and no
+// error is reported.
+struct PairCheck {
+  bool opens = false;
+  PairMend mend;
+};
+PairCheck pair_opens(FilePair& pair);
 void create_file(RecordFile& file, int record_size);
 void open_file(RecordFile& file, int record_size);
 void close_file(RecordFile& file);

@@ -23,6 +23,7 @@ struct FaultState {
   bool environment_read = false;
   long crash_countdown = 0;  // operations left before the crash, plus one; 0: off
   long stop_countdown = 0;   // the same for the stop
+  FileOp stop_op = FileOp::kAny;  // the operations that the stop's countdown counts
   FileOp failing_op = FileOp::kAny;
   int failing_errno = 0;
   int failing_times = 0;
@@ -43,14 +44,22 @@ void read_environment() {
   if (faults.environment_read) return;
   faults.environment_read = true;
   countdown_from_environment("BILEX_CRASH_AFTER_FILE_OPS", faults.crash_countdown);
+  // "lock:N" counts the locks only.
+  const char* stop = std::getenv("BILEX_STOP_AFTER_FILE_OPS");
+  if (stop != nullptr && std::strncmp(stop, "lock:", 5) == 0) {
+    faults.stop_op = FileOp::kLock;
+    setenv("BILEX_STOP_AFTER_FILE_OPS", stop + 5, 1);
+  }
   countdown_from_environment("BILEX_STOP_AFTER_FILE_OPS", faults.stop_countdown);
 }
 
 // Counts the operation down, stopping first when the stop is due; true when it is the one at
 // which the process is to die.
-bool crash_due() {
+bool crash_due(FileOp op) {
   read_environment();
-  if (faults.stop_countdown != 0 && --faults.stop_countdown == 0) ::raise(SIGSTOP);
+  if (faults.stop_countdown != 0 && (faults.stop_op == FileOp::kAny || faults.stop_op == op) &&
+      --faults.stop_countdown == 0)
+    ::raise(SIGSTOP);
   if (faults.crash_countdown == 0) return false;
   return --faults.crash_countdown == 0;
 }
@@ -74,7 +83,7 @@ bool failure_due(FileOp op) {
 // is to be reported instead.
 bool injected_failure(FileOp op) {
   last_refusal = FileKind::kRegular;
-  if (crash_due() && op != FileOp::kWrite) crash_now();
+  if (crash_due(op) && op != FileOp::kWrite) crash_now();
   return failure_due(op);
 }
 
@@ -320,7 +329,7 @@ bool file_read_at(int descriptor, void* buffer, size_t bytes, int64_t offset, si
 
 bool file_write_at(int descriptor, const void* buffer, size_t bytes, int64_t offset) {
   last_refusal = FileKind::kRegular;
-  const bool crash = crash_due();
+  const bool crash = crash_due(FileOp::kWrite);
   if (crash) {
     // A crash in the middle of a write: half of it reaches the file.
     [[maybe_unused]] ssize_t n = ::pwrite(descriptor, buffer, bytes / 2, offset);
@@ -399,7 +408,7 @@ bool file_copy_at(int from, int64_t from_offset, int to, int64_t to_offset, int6
                   int64_t& copied) {
   copied = 0;
   last_refusal = FileKind::kRegular;
-  if (crash_due()) {
+  if (crash_due(FileOp::kWrite)) {
     // A crash in the middle of a copy: half of it reaches the file.
     copy_range(from, from_offset, to, to_offset, bytes / 2, copied);
     crash_now();
@@ -605,7 +614,9 @@ int open_lock_file(const std::string& path, LockAnswer& answer) {
   answer = LockAnswer::kFailed;
   constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | kFlags, 0666);
-  if (descriptor < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  // A folder that takes no new file, for its rules or for want of room.
+  if (descriptor < 0 &&
+      (errno == EACCES || errno == EROFS || errno == EPERM || errno == ENOSPC || errno == EDQUOT)) {
     const int saved = errno;
     descriptor = ::open(path.c_str(), O_RDONLY | kFlags);
     if (descriptor < 0 && errno == ENOENT) {
@@ -656,9 +667,10 @@ void file_io_crash_after(long operations) {
   faults.crash_countdown = operations >= 0 ? operations + 1 : 0;
 }
 
-void file_io_stop_after(long operations) {
+void file_io_stop_after(long operations, FileOp counted) {
   read_environment();
   faults.stop_countdown = operations >= 0 ? operations + 1 : 0;
+  faults.stop_op = counted;
 }
 
 void file_io_fail(FileOp op, int host_errno, int times) {

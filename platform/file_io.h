@@ -165,10 +165,11 @@ void file_unlock(int descriptor);
 // After `operations` more file-layer operations the next one ends the process with _exit(137);
 // a write dies after writing the first half of its bytes. A negative count switches it off.
 void file_io_crash_after(long operations);
-// Before the operation numbered `operations` (from now) the process stops itself (SIGSTOP), so
-// that a test can run a second program at that very point and then let it go on (SIGCONT). Set
-// for a subprocess by the environment variable BILEX_STOP_AFTER_FILE_OPS=N.
-void file_io_stop_after(long operations);
+// After `operations` more operations of kind `counted` (kAny: of every kind) the process stops
+// itself (SIGSTOP) before the next one, so that a test can run a second program at that very
+// point and then let it go on (SIGCONT). Set for a subprocess by the environment variable
+// BILEX_STOP_AFTER_FILE_OPS=N, or =lock:N to count the locks only.
+void file_io_stop_after(long operations, FileOp counted = FileOp::kAny);
 // The next `times` operations of kind `op` (kAny: of every kind) fail with `host_errno`, as the
 // host would have failed them (report_host_file_error included).
 void file_io_fail(FileOp op, int host_errno, int times = 1);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/commands.h"
+#include "dict/lookup.h"
 #include "dict/rewrite.h"
 #include "platform/file_io.h"
 #include "tests/dictionary_fixture.h"
@@ -16,7 +17,14 @@ namespace {
 struct DictDelete : PairInScratchDir {
   bool remove_entry(int32_t k, const char* answer = "Ctrl-C") {
     start_headless_screen(false, answer);
-    return delete_with_question(pair, k);
+    open_file(data, kDictRecordSize);
+    const DictRecord shown = read_match(data, k);
+    close_file(data);
+    PairLock lock;
+    const bool deleted = delete_with_question(pair, k, shown, IndexRecord{shown.headword}, lock) ==
+                         DeleteOutcome::kDeleted;
+    unlock_pair(lock);
+    return deleted;
   }
   std::vector<std::string> headwords() {
     std::vector<std::string> words;
@@ -134,8 +142,9 @@ TEST_F(DictDelete, CrashAtAnyStepLosesNothing) {
 
     FilePair reopened;
     bind_pair(reopened, "ENGLISH1.DIC", "ENGLISH1.IDX");
-    ASSERT_TRUE(pair_opens(reopened)) << ops;
-    if (last_pair_mend.index_rebuilt) ++mended;
+    const PairCheck check = pair_opens(reopened);
+    ASSERT_TRUE(check.opens) << ops;
+    if (check.mend.index_rebuilt) ++mended;
     std::vector<TestEntry> expected = entries;
     const std::vector<TestEntry> found = read_entries(dir);
     if (found.size() == entries.size() - 1) expected.erase(expected.begin() + k);

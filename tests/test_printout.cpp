@@ -409,6 +409,7 @@ TEST(PrintoutCommand, WritesEverySheetAndReportsFailures) {
       {scratch.file("missing.prn") + " " + out, 2},
       {scratch.path + " " + out, 2},              // a folder
       {scratch.file("text.prn") + " " + out, 2},  // nothing printed
+      {"/dev/zero " + out, 2},                    // nothing printed, and no end
       {six + " " + scratch.file("no/such/folder/out.pdf"), 3},
       {scratch.file("cut.prn") + " " + scratch.file("cut.pdf"), 0},
       // The output, or a sheet's PNG, would be the capture itself.
