@@ -4,23 +4,18 @@
 #include <vector>
 
 #include "dict/record_io.h"
+#include "platform/ascii_case.h"
 #include "platform/file_io.h"
 
 namespace {
-
-std::string upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // The names in the folder that are `stem` + `extension` but for the case of their letters.
 std::vector<std::string> case_variants(const std::string& folder, const std::string& stem,
                                        const std::string& extension) {
   std::vector<std::string> found;
-  const std::string wanted = upper(stem + extension);
+  const std::string wanted = stem + extension;
   for (const std::string& name : file_names_in(folder))
-    if (upper(name) == wanted) found.push_back(name);
+    if (same_but_ascii_case(name, wanted)) found.push_back(name);
   std::sort(found.begin(), found.end());
   return found;
 }
