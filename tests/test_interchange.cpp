@@ -501,7 +501,8 @@ TEST(InterchangeDictdRead, ReadsWhatDictfmtMade) {
                 "dictfmt -j --utf8 --without-headword --index-keep-orig -s Free -u here free < "
                 "free.txt && dictzip free.dict");
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(shown(entries_read(DictFormat::kDictd, dir.file("free.index"), error), dir),
+  // Named by its .dict.dz as well.
+  EXPECT_EQ(shown(entries_read(DictFormat::kDictd, dir.file("free.dict.dz"), error), dir),
             "free.index:8 [cat|แมว|]\nfree.index:9 [dog|สุนัข|]\nfree.index:7 [A-b|x|]\n");
   EXPECT_EQ(error, "");
 }

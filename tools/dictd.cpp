@@ -277,9 +277,10 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   return true;
 }
 
-bool read_dictd(const std::string& index_path, const TakeEntry& take, std::string& error) {
-  std::string base = index_path;
-  if (base.ends_with(".index")) base.resize(base.size() - 6);
+bool read_dictd(const std::string& named_path, const TakeEntry& take, std::string& error) {
+  // Any of the database's files names it.
+  const std::string base = dictionary_base(named_path, {".index", ".dict.dz", ".dict"});
+  const std::string index_path = base + ".index";
   const std::string dict_path = file_exists(base + ".dict") ? base + ".dict" : base + ".dict.dz";
   ByteStream stream;
   if (!byte_stream_open(stream, index_path, error)) {
