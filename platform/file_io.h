@@ -173,5 +173,16 @@ void file_io_stop_after(long operations, FileOp counted = FileOp::kAny);
 // The next `times` operations of kind `op` (kAny: of every kind) fail with `host_errno`, as the
 // host would have failed them (report_host_file_error included).
 void file_io_fail(FileOp op, int host_errno, int times = 1);
+// The file layer's record of what it did, for tests of the order of a change: files made,
+// flushed and renamed, and folders flushed, with the paths as the host names them.
+struct FileEvent {
+  FileOp op;            // kCreate, kSync or kRename
+  std::string path;     // the file (for a rename, the one renamed)
+  std::string to;       // a rename's new name
+  bool folder = false;  // a kSync of a folder
+};
+// Starts recording afresh (true) or stops.
+void file_io_record(bool on);
+const std::vector<FileEvent>& file_io_recorded();
 // Removes the countdown and every injected failure.
 void file_io_clear_faults();

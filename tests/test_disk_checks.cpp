@@ -58,7 +58,8 @@ TEST_F(DiskChecks, WriteProtectedDiskOffersRetryAndAbort) {
       SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(host_errno));
       std::error_code ignored;
       std::filesystem::remove("DUMMY.FIL", ignored);  // the retry's, before the abort
-      const std::string shot = testing::TempDir() + "write_protected_box.png";
+      const ScratchDir shots;  // apart from the folder under test, and from any other run's
+      const std::string shot = shots.file("write_protected_box.png");
       start_headless_screen(false, "shot:" + shot + " " + c.keys);
       file_io_fail(FileOp::kCreate, host_errno, 1);
       EXPECT_EQ(disk_writable(pair), c.writable);
