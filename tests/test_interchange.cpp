@@ -639,6 +639,30 @@ TEST(InterchangeImport, CutsWhatIsTooLongAndRefusesADamagedDictionary) {
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), before);
 }
 
+TEST(InterchangeExport, AFailedExportLeavesTheEarlierOneAsItWas) {
+  for (const std::string format : {"stardict", "dictd"}) {
+    SCOPED_TRACE(format);
+    ScratchDir dir;
+    write_dictionary(dir, {{"cat", "แมว", ""}});
+    ASSERT_EQ(run_tool(dir, "export --" + format + " ENGLISH1 out").status, 0);
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const auto& file : std::filesystem::directory_iterator(dir.file("out")))
+      before[file.path().filename().string()] = read_file_bytes(file.path().string());
+    // The second export cannot write its index aside: a folder stands in the way.
+    write_dictionary(dir, {{"cat", "แมว", ""}, {"dog", "สุนัข", ""}});
+    const std::string index = format == "stardict" ? "out/ENGLISH1.idx" : "out/ENGLISH1.index";
+    std::filesystem::create_directory(dir.file(index + ".part"));
+    const CommandRun run = run_tool(dir, "export --" + format + " ENGLISH1 out");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot create " + index + ".part"), std::string::npos) << run.err;
+    std::filesystem::remove(dir.file(index + ".part"));
+    std::map<std::string, std::vector<uint8_t>> after;
+    for (const auto& file : std::filesystem::directory_iterator(dir.file("out")))
+      after[file.path().filename().string()] = read_file_bytes(file.path().string());
+    EXPECT_EQ(after, before);
+  }
+}
+
 TEST(InterchangeLookup, LooksInTheTextsAndNumbersAsTheProgramDoes) {
   ScratchDir dir;
   write_dictionary(dir, {{"cat", "แมว", "สัตว์เลี้ยง"},

@@ -237,9 +237,11 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   dictzip_abandon(writer);
   // dictd finds a word by halving the index, comparing keys byte by byte; equal keys keep the
   // dictionary's order.
-  std::stable_sort(
-      headwords.all.begin(), headwords.all.end(),
-      [&](const Headword& a, const Headword& b) { return headwords.key(a) < headwords.key(b); });
+  std::sort(headwords.all.begin(), headwords.all.end(), [&](const Headword& a, const Headword& b) {
+    const std::string_view x = headwords.key(a);
+    const std::string_view y = headwords.key(b);
+    return x != y ? x < y : a.number < b.number;
+  });
   FILE* index = ok ? export_file_open(files, path + ".index") : nullptr;
   if (ok && index == nullptr) {
     error = files.error;

@@ -123,8 +123,10 @@ bool export_stardict(const std::string& data_file_name, const std::string& index
   const auto word = [&](const WordPlace& place) {
     return std::string_view(words).substr(place.word_at, place.word_size);
   };
+  // Equal words keep the dictionary's order.
   std::sort(places.begin(), places.end(), [&](const WordPlace& a, const WordPlace& b) {
-    return stardict_before(word(a), word(b));
+    if (stardict_before(word(a), word(b))) return true;
+    return !stardict_before(word(b), word(a)) && a.number < b.number;
   });
   FILE* idx = ok ? export_file_open(files, path + ".idx") : nullptr;
   uint64_t idx_size = 0;
