@@ -501,7 +501,8 @@ TEST(InterchangeDictdRead, ReadsWhatDictfmtMade) {
                 "dictfmt -j --utf8 --without-headword --index-keep-orig -s Free -u here free < "
                 "free.txt && dictzip free.dict");
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(shown(entries_read(DictFormat::kDictd, dir.file("free.index"), error), dir),
+  // Named by its .dict.dz as well.
+  EXPECT_EQ(shown(entries_read(DictFormat::kDictd, dir.file("free.dict.dz"), error), dir),
             "free.index:8 [cat|แมว|]\nfree.index:9 [dog|สุนัข|]\nfree.index:7 [A-b|x|]\n");
   EXPECT_EQ(error, "");
 }
@@ -636,6 +637,30 @@ TEST(InterchangeImport, CutsWhatIsTooLongAndRefusesADamagedDictionary) {
   };
   for (const Case& c : wrong) EXPECT_EQ(run_tool(dir, c.arguments).status, c.status) << c.arguments;
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), before);
+}
+
+TEST(InterchangeExport, AFailedExportLeavesTheEarlierOneAsItWas) {
+  for (const std::string format : {"stardict", "dictd"}) {
+    SCOPED_TRACE(format);
+    ScratchDir dir;
+    write_dictionary(dir, {{"cat", "แมว", ""}});
+    ASSERT_EQ(run_tool(dir, "export --" + format + " ENGLISH1 out").status, 0);
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const auto& file : std::filesystem::directory_iterator(dir.file("out")))
+      before[file.path().filename().string()] = read_file_bytes(file.path().string());
+    // The second export cannot write its index aside: a folder stands in the way.
+    write_dictionary(dir, {{"cat", "แมว", ""}, {"dog", "สุนัข", ""}});
+    const std::string index = format == "stardict" ? "out/ENGLISH1.idx" : "out/ENGLISH1.index";
+    std::filesystem::create_directory(dir.file(index + ".part"));
+    const CommandRun run = run_tool(dir, "export --" + format + " ENGLISH1 out");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot create " + index + ".part"), std::string::npos) << run.err;
+    std::filesystem::remove(dir.file(index + ".part"));
+    std::map<std::string, std::vector<uint8_t>> after;
+    for (const auto& file : std::filesystem::directory_iterator(dir.file("out")))
+      after[file.path().filename().string()] = read_file_bytes(file.path().string());
+    EXPECT_EQ(after, before);
+  }
 }
 
 TEST(InterchangeLookup, LooksInTheTextsAndNumbersAsTheProgramDoes) {

@@ -15,6 +15,14 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+std::string dictionary_base(const std::string& path,
+                            std::initializer_list<std::string_view> extensions) {
+  for (std::string_view extension : extensions)
+    if (path.size() > extension.size() && path.ends_with(extension))
+      return path.substr(0, path.size() - extension.size());
+  return path;
+}
+
 namespace {
 
 void append_utf8(std::string& out, uint32_t u) {

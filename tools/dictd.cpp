@@ -237,9 +237,11 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   dictzip_abandon(writer);
   // dictd finds a word by halving the index, comparing keys byte by byte; equal keys keep the
   // dictionary's order.
-  std::stable_sort(
-      headwords.all.begin(), headwords.all.end(),
-      [&](const Headword& a, const Headword& b) { return headwords.key(a) < headwords.key(b); });
+  std::sort(headwords.all.begin(), headwords.all.end(), [&](const Headword& a, const Headword& b) {
+    const std::string_view x = headwords.key(a);
+    const std::string_view y = headwords.key(b);
+    return x != y ? x < y : a.number < b.number;
+  });
   FILE* index = ok ? export_file_open(files, path + ".index") : nullptr;
   if (ok && index == nullptr) {
     error = files.error;
@@ -277,9 +279,10 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   return true;
 }
 
-bool read_dictd(const std::string& index_path, const TakeEntry& take, std::string& error) {
-  std::string base = index_path;
-  if (base.ends_with(".index")) base.resize(base.size() - 6);
+bool read_dictd(const std::string& named_path, const TakeEntry& take, std::string& error) {
+  // Any of the database's files names it.
+  const std::string base = dictionary_base(named_path, {".index", ".dict.dz", ".dict"});
+  const std::string index_path = base + ".index";
   const std::string dict_path = file_exists(base + ".dict") ? base + ".dict" : base + ".dict.dz";
   ByteStream stream;
   if (!byte_stream_open(stream, index_path, error)) {
