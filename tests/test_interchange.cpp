@@ -543,6 +543,37 @@ TEST(InterchangeDictdRead, TheFirstLineGivesTheHeadwordItsCaseAndIsLeftOutWhenIt
             "d.index:5 [agony|abois|2. angoisse]\n");
 }
 
+// A database as Debian ships it (package dict-freedict-eng-fra): every entry is taken or
+// skipped, none refused, and each is an entry of its own.
+TEST(InterchangeDictdRead, ADebianDatabaseImportsWithSkip) {
+  const std::string database = "/usr/share/dictd/freedict-eng-fra";
+  if (!std::filesystem::exists(database + ".index"))
+    GTEST_SKIP()
+        << "dict-freedict-eng-fra is not installed (tools/install-packages.sh installs it)";
+  ScratchDir dir;
+  const CommandRun run =
+      run_tool(dir, "import --from dictd --cut --skip FREE " + database + ".index");
+  EXPECT_EQ(run.status, 0) << run.err.substr(0, 2000);
+  size_t index_lines = 0, skipped = 0;
+  const std::string index = read_text_file(database + ".index");
+  for (size_t start = 0; start < index.size(); start = index.find('\n', start) + 1)
+    if (index.compare(start, 10, "00database") != 0) ++index_lines;
+  for (size_t start = 0; start < run.err.size(); start = run.err.find('\n', start) + 1) {
+    const std::string line = run.err.substr(start, run.err.find('\n', start) - start);
+    if (line.find(": skipped: ") != std::string::npos) {
+      ++skipped;
+    } else {
+      EXPECT_TRUE(line.find(": warning: ") != std::string::npos ||
+                  line.find("entries skipped for a character") != std::string::npos)
+          << line;
+    }
+  }
+  const std::vector<TestEntry> entries = read_entries(dir, "FREE");
+  EXPECT_EQ(entries.size() + skipped, index_lines);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), TestEntry{"AIDS", "sida", ""}),
+            entries.end());
+}
+
 TEST(InterchangeDictdRead, RefusesLinesThatAreNoIndexAndTextsPastTheEnd) {
   ScratchDir dir;
   write_text(dir.file("d.dict"), "one\nหนึ่ง\n");
