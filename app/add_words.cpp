@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
+#include "app/dictionary_pair.h"
 #include "app/disk_checks.h"
 #include "text/utf8.h"
 #include "ui/dialog.h"
@@ -55,14 +56,37 @@ void enter_fields(DictRecord& record, IndexRecord& index_record, const ScriptTex
   show_stored_row(record, 3);
 }
 
+// Writes the entry at the end of both files under the exclusive lock, the end found afresh
+// under it (another program may have added entries since the screen was drawn). Returns the
+// number of entries after it (its own number plus one), 0 when the disk has no room (the user
+// was told), or -1 when the user gave up waiting for the pair.
+int32_t write_new_entry(FilePair& pair, const DictRecord& record, const IndexRecord& index_record) {
+  PairLock lock;
+  if (!take_pair(lock, pair, PairAccess::kWrite)) return -1;
+  open_file(pair.data, kDictRecordSize);
+  open_file(pair.index, kIndexRecordSize);
+  seek_record(pair.data, record_count(pair.data));
+  seek_record(pair.index, record_count(pair.index));
+  int32_t after = 0;
+  if (room_for_entry(pair)) {
+    write_record(pair.data, record);
+    write_record(pair.index, index_record);
+    after = position(pair.data);
+  }
+  close_file(pair.data);
+  close_file(pair.index);
+  unlock_pair(lock);
+  return after;
+}
+
 void add_words_command(FilePair& pair) {
   RecordFile& data_file = pair.data;
-  RecordFile& index_file = pair.index;
   if (!disk_writable(pair)) return;
   show_room_left();
 
+  PairLock lock;
+  if (!take_pair(lock, pair, PairAccess::kRead)) return;
   open_file(data_file, kDictRecordSize);
-  open_file(index_file, kIndexRecordSize);
   int32_t entry_count = record_count(data_file);
   bool latin = false;
   if (entry_count > 0) {
@@ -71,8 +95,8 @@ void add_words_command(FilePair& pair) {
     read_record(data_file, record_zero);
     latin = latin_keyed(&record_zero);
   }
-  seek_record(data_file, record_count(data_file));
-  seek_record(index_file, record_count(index_file));
+  close_file(data_file);
+  unlock_pair(lock);
 
   for (;;) {
     ScriptText headword;
@@ -81,19 +105,18 @@ void add_words_command(FilePair& pair) {
     DictRecord record;
     IndexRecord index_record;
     enter_fields(record, index_record, headword);
-    if (!room_for_entry(pair)) break;
-    write_record(data_file, record);
-    write_record(index_file, index_record);
+    int32_t n = write_new_entry(pair, record, index_record);
+    if (n <= 0) break;
+    entry_count = n;
 
     while (read_after_add_key() == kSpace) {
-      int32_t n = position(data_file);
-      close_file(data_file);
       show_edit_header();
-      edit_entry(record, index_record, n, pair);
-      entry_count = n - 1;
+      const bool written = edit_entry(record, index_record, n, pair, lock);
+      if (pair.data.is_open) close_file(pair.data);
+      if (pair.index.is_open) close_file(pair.index);
+      if (!lock.held) return;
+      unlock_pair(lock);
+      if (!written) break;
     }
-    entry_count += 1;
   }
-  close_file(data_file);
-  close_file(index_file);
 }

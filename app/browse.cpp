@@ -2,6 +2,7 @@
 // data file, each of which can be printed as a card.
 #include "app/app_state.h"
 #include "app/commands.h"
+#include "app/dictionary_pair.h"
 #include "app/disk_checks.h"
 #include "app/print_card.h"
 #include "text/utf8.h"
@@ -65,10 +66,15 @@ uint8_t read_browse_key() {
 void browse_entries(FilePair& pair) {
   if (!disk_writable(pair)) return;
   RecordFile& data_file = pair.data;
+  // Read under the shared lock from the first entry to the last: no other program changes the
+  // pair while it is paged through.
+  PairLock lock;
+  if (!take_pair(lock, pair, PairAccess::kRead)) return;
   open_file(data_file, kDictRecordSize);
   const int32_t count = record_count(data_file);
   if (count == 0) {
     close_file(data_file);
+    unlock_pair(lock);
     show_empty_notice();
     return;
   }
@@ -89,5 +95,6 @@ void browse_entries(FilePair& pair) {
     if (last_key == kCtrlP) print_after_check(record);
   }
   close_file(data_file);
+  unlock_pair(lock);
   run_dialog(kEndBox);
 }

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 
+#include "dict/rewrite.h"
 #include "platform/file_io.h"
+#include "services/error_prompt.h"
 #include "text/utf8.h"
 #include "ui/dialog.h"
 #include "ui/keys.h"
@@ -25,6 +27,50 @@ constexpr Dialog kKeptAsideBox = {
     .answers = {{{kEnter}}},
     .colour_after = 15,
 };
+
+constexpr ScriptText kInUseLine1 = centred_text("พจนานุกรมนี้กำลังถูกใช้งาน", 27);
+constexpr ScriptText kInUseLine2 = centred_text("in use by another bilex", 27);
+
+constexpr ScriptText kChangedLine1 = utf8_text("คำศัพท์นี้ถูกแก้หรือลบโดย bilex อื่น");
+constexpr ScriptText kChangedLine2 = utf8_text("จึงไม่ได้บันทึกการเปลี่ยนแปลง");
+constexpr ScriptText kChangedEnter = utf8_text(" ทำงานต่อ");
+
+// Told when the entry on the screen is no longer in the dictionary as shown.
+constexpr Dialog kChangedBox = {
+    .beeps = 1,
+    .panel = {168, 112, 472, 255},
+    .bands = {7, 15, 0, 6},
+    .lines = {{{kCentred, 135, 14, kChangedLine1},
+               {kCentred, 155, 14, kChangedLine2},
+               {298, 195, 11, kChangedEnter}}},
+    .caps = {{{{245, 191, 295, 215}, text_of_bytes("Enter"), 6, 0}}},
+    .answers = {{{kEnter}}},
+    .keeps_under = true,
+    .colour_after = 15,
+};
+
+// Whether the pair can be read as it stands: both files there, of whole records, as many in
+// one as in the other. What a change stopped in the middle leaves is not.
+bool looks_in_step(const FilePair& pair) {
+  int64_t lengths[2] = {-1, -1};
+  const std::string* names[2] = {&pair.data.name, &pair.index.name};
+  for (int i = 0; i < 2; ++i) {
+    const int descriptor = file_open_read(*names[i]);
+    if (descriptor < 0) return false;
+    if (!file_length(descriptor, lengths[i])) lengths[i] = -1;
+    file_close(descriptor);
+  }
+  return lengths[0] >= 0 && lengths[1] >= 0 && lengths[0] % kDictRecordSize == 0 &&
+         lengths[1] % kIndexRecordSize == 0 &&
+         lengths[0] / kDictRecordSize == lengths[1] / kIndexRecordSize;
+}
+
+// Tells of a lock that met another program's (Retry or Abort), or that could not be taken (the
+// disk's prompt). Whether to try again.
+bool try_again(PairLockAnswer answer) {
+  if (answer == PairLockAnswer::kInUse) return retry_abort_prompt(kInUseLine1, kInUseLine2) == 'R';
+  return io_error_prompt() == 'R';
+}
 
 bool create_if_missing(const std::string& name, bool& created) {
   created = false;
@@ -59,4 +105,58 @@ void tell_if_index_kept_aside(const PairMend& mend) {
   Dialog box = kKeptAsideBox;
   append_text(box.lines[1].text, text_of_bytes(mend.kept_aside_name));
   run_dialog(box);
+}
+
+bool lock_for_window(PairLock& lock, const FilePair& pair, PairAccess access) {
+  for (;;) {
+    const PairLockAnswer answer = lock_pair(lock, pair, access);
+    if (answer == PairLockAnswer::kLocked) return true;
+    if (!try_again(answer)) return false;
+  }
+}
+
+bool take_pair(PairLock& lock, FilePair& pair, PairAccess access) {
+  if (!lock_for_window(lock, pair, access)) return false;
+  if (looks_in_step(pair)) return true;
+  // Mended alone: the shared lock is let go for the exclusive one, and taken again after.
+  if (access == PairAccess::kRead) unlock_pair(lock);
+  if (access == PairAccess::kRead && !lock_for_window(lock, pair, PairAccess::kWrite)) return false;
+  std::string failed_name;
+  const bool usable = looks_in_step(pair) || pair_opens(pair).opens ||
+                      (create_missing_files(pair, failed_name) && pair_opens(pair).opens);
+  if (!usable) {
+    // What cannot be mended is the disk's trouble (no room, a name that is no file): the
+    // command is given up, as after the write test.
+    unlock_pair(lock);
+    io_error_prompt();
+    return false;
+  }
+  if (access == PairAccess::kRead &&
+      change_pair_lock(lock, PairAccess::kRead) != PairLockAnswer::kLocked)
+    return take_pair(lock, pair, access);
+  return true;
+}
+
+int32_t lock_shown_entry(PairLock& lock, FilePair& pair, int32_t k, const DictRecord& record,
+                         const IndexRecord& index_record) {
+  PairLockAnswer answer = lock.held ? change_pair_lock(lock, PairAccess::kWrite)
+                                    : lock_pair(lock, pair, PairAccess::kWrite);
+  while (answer != PairLockAnswer::kLocked) {
+    if (!try_again(answer)) return kGaveUp;
+    answer = lock_pair(lock, pair, PairAccess::kWrite);
+  }
+  // Another program may have left the pair out of step only by being stopped in a change; the
+  // entry is then looked for in what is there.
+  if (pair.data.is_open) close_file(pair.data);
+  if (pair.index.is_open) close_file(pair.index);
+  const int32_t now =
+      looks_in_step(pair) ? find_entry_near(pair, k, record, index_record) : kNoEntry;
+  if (now < 0) run_dialog(kChangedBox);
+  return now < 0 ? kNoEntry : now;
+}
+
+bool back_to_reading(PairLock& lock, const FilePair& pair) {
+  if (lock.held && change_pair_lock(lock, PairAccess::kRead) == PairLockAnswer::kLocked)
+    return true;
+  return lock_for_window(lock, pair, PairAccess::kRead);
 }

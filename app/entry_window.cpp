@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
+#include "app/dictionary_pair.h"
 #include "dict/rewrite.h"
 #include "platform/graphics.h"
 #include "text/draw_text.h"
@@ -65,6 +66,10 @@ constexpr Dialog kDeletingNotice = {
 constexpr int16_t kFieldX = 215;
 constexpr int16_t kRowY[3] = {159, 187, 215};
 constexpr int16_t kRowLimit[3] = {335, 335, 475};
+// bilex-tool's import holds each field to the cells that typing gives it here.
+static_assert((kRowLimit[0] - kFieldX) / 8 == kHeadwordCells &&
+              (kRowLimit[1] - kFieldX) / 8 == kShortTextCells &&
+              (kRowLimit[2] - kFieldX) / 8 == kLongTextCells);
 // A row's area: every pixel a stored field can set, from the raised marks above its cells to
 // the marks below them, up to the frame of the rows.
 constexpr int16_t kRowAbove = 9;
@@ -186,7 +191,10 @@ void edit_field(DictRecord& record, IndexRecord& index_record, int row, int16_t 
   set_ui_colour(15);
 }
 
-void edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FilePair& pair) {
+bool edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FilePair& pair,
+                PairLock& lock) {
+  const DictRecord shown = record;
+  const IndexRecord shown_index = index_record;
   for (int row = 1; row <= 3; ++row) {
     const int16_t y = kRowY[row - 1];
     set_ui_colour(15);
@@ -199,7 +207,11 @@ void edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FileP
     set_ui_colour(15);
     if (key == kSpace) edit_field(record, index_record, row, y);
   }
+  const int32_t now = lock_shown_entry(lock, pair, n - 1, shown, shown_index);
+  if (now < 0) return false;
+  n = now + 1;
   rewrite_entry(record, index_record, n, pair.data, pair.index);
+  return true;
 }
 
 bool is_zero_word(const ScriptText& word) {
@@ -218,16 +230,22 @@ void show_deleting() {
   run_dialog(kDeletingNotice);
 }
 
-bool delete_with_question(FilePair& pair, int32_t k) {
+DeleteOutcome delete_with_question(FilePair& pair, int32_t& k, const DictRecord& shown,
+                                   const IndexRecord& shown_index, PairLock& lock) {
   if (pair.data.is_open) close_file(pair.data);
   if (pair.index.is_open) close_file(pair.index);
-  if (!ask_delete()) {
+  const auto keep = [&] {
     open_file(pair.data, kDictRecordSize);
     open_file(pair.index, kIndexRecordSize);
-    seek_record(pair.index, k + 1);
-    return false;
-  }
+    seek_record(pair.index, std::min(k + 1, record_count(pair.index)));
+    return DeleteOutcome::kKept;
+  };
+  if (!ask_delete()) return keep();
+  const int32_t now = lock_shown_entry(lock, pair, k, shown, shown_index);
+  if (now == kGaveUp) return DeleteOutcome::kGaveUp;
+  if (now == kNoEntry) return keep();
+  k = now;
   show_deleting();
   delete_entry(pair, k);
-  return true;
+  return DeleteOutcome::kDeleted;
 }

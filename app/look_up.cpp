@@ -1,7 +1,10 @@
 // Menu command 1: look words up by any part of the headword, and edit, delete or print the
 // entries found.
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/commands.h"
+#include "app/dictionary_pair.h"
 #include "app/disk_checks.h"
 #include "app/print_card.h"
 #include "dict/lookup.h"
@@ -45,28 +48,45 @@ void show_end_notice() {
 }
 
 // Edits the shown entry until the user goes on with Ctrl-C; the entry keeps its record number.
-void edit_shown_entry(DictRecord& record, IndexRecord& index_record, FilePair& pair) {
+// The lock is back to reading afterwards; false when the user gave up waiting for the pair.
+bool edit_shown_entry(DictRecord& record, IndexRecord& index_record, FilePair& pair,
+                      PairLock& lock) {
   uint8_t key = kSpace;
   while (key == kSpace) {
     int32_t n = position(pair.data);
     close_file(pair.data);
     show_edit_header();
-    edit_entry(record, index_record, n, pair);
+    const bool written = edit_entry(record, index_record, n, pair, lock);
+    if (!lock.held || !back_to_reading(lock, pair)) return false;
+    // Changed by another program: the scan goes on after the entry's number.
+    if (!written) {
+      open_file(pair.data, kDictRecordSize);
+      open_file(pair.index, kIndexRecordSize);
+      seek_record(pair.data, std::min(n, record_count(pair.data)));
+      seek_record(pair.index, std::min(n, record_count(pair.index)));
+      return true;
+    }
     hint_bar(7, 33, kAfterEditHint);
     key = 0;
     while (key != kCtrlC && key != kSpace) key = next_plain_key();
   }
+  return true;
 }
 
-void show_matches(const ScriptText& word, FilePair& pair) {
+// The matches of one word, shown one by one under the shared lock, which an edit or deletion
+// makes exclusive for its change. False when the user gave up waiting for the pair: back to the
+// main menu.
+bool show_matches(const ScriptText& word, FilePair& pair) {
   RecordFile& data_file = pair.data;
   RecordFile& index_file = pair.index;
+  PairLock lock;
+  if (!take_pair(lock, pair, PairAccess::kRead)) return false;
   open_file(index_file, kIndexRecordSize);
   open_file(data_file, kDictRecordSize);
   uint8_t last_key = 0;
   while (!at_end(index_file) && last_key != '0') {
     IndexRecord index_record;
-    const int32_t k = find_next_match(index_file, word, index_record);
+    int32_t k = find_next_match(index_file, word, index_record);
     if (k == kNoMatch) break;
     DictRecord record = read_match(data_file, k);
 
@@ -80,16 +100,27 @@ void show_matches(const ScriptText& word, FilePair& pair) {
     if (last_key == kCtrlQ) {
       close_file(index_file);
       close_file(data_file);
-      delete_with_question(pair, k);
+      const DeleteOutcome outcome = delete_with_question(pair, k, record, index_record, lock);
+      if (outcome == DeleteOutcome::kGaveUp || !back_to_reading(lock, pair)) {
+        if (data_file.is_open) close_file(data_file);
+        if (index_file.is_open) close_file(index_file);
+        return false;
+      }
     } else if (last_key == '1') {
-      edit_shown_entry(record, index_record, pair);
+      if (!edit_shown_entry(record, index_record, pair, lock)) {
+        if (data_file.is_open) close_file(data_file);
+        if (index_file.is_open) close_file(index_file);
+        return false;
+      }
     } else if (last_key == kCtrlP) {
       print_after_check(record);
     }
   }
   close_file(index_file);
   close_file(data_file);
+  unlock_pair(lock);
   show_end_notice();
+  return true;
 }
 
 }  // namespace
@@ -98,6 +129,8 @@ void look_up_command(FilePair& pair) {
   if (!disk_writable(pair)) return;
   RecordFile& data_file = pair.data;
 
+  PairLock lock;
+  if (!take_pair(lock, pair, PairAccess::kRead)) return;
   open_file(data_file, kDictRecordSize);
   const int32_t count = record_count(data_file);
   DictRecord record_zero;
@@ -106,6 +139,7 @@ void look_up_command(FilePair& pair) {
     read_record(data_file, record_zero);
   }
   close_file(data_file);
+  unlock_pair(lock);
   if (count == 0) {
     show_empty_notice();
     return;
@@ -130,6 +164,6 @@ void look_up_command(FilePair& pair) {
       upper_latin(word);
     }
     if (is_zero_word(word)) return;
-    show_matches(word, pair);
+    if (!show_matches(word, pair)) return;
   }
 }

@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/dictionary_pair.h"
 #include "app/main_menu.h"
+#include "dict/pair_family.h"
 #include "platform/backend.h"
 #include "platform/file_io.h"
 #include "platform/graphics.h"
@@ -53,17 +54,17 @@ constexpr Dialog kLogoErrorBox = {
 
 // The pair cannot be used as it stands: told in one line naming the file, before the screen
 // opens, and the program ends with nothing changed.
-[[noreturn]] void refuse_pair() {
-  if (last_pair_mend.no_room) {
+[[noreturn]] void refuse_pair(const PairMend& mend) {
+  if (mend.no_room) {
     std::fprintf(stderr,
                  "bilex: no room on the disk to rebuild %s: it needs %" PRId64
                  " bytes free beside it; nothing was changed\n",
-                 last_pair_mend.room_name.c_str(), last_pair_mend.room_needed);
+                 mend.room_name.c_str(), mend.room_needed);
     platform_exit(kErrorDiskFull);
   }
-  const FileKind kind = last_pair_mend.refused_kind;
+  const FileKind kind = mend.refused_kind;
   std::fprintf(stderr, "bilex: %s is %s, not a dictionary file; nothing was changed\n",
-               last_pair_mend.refused_name.c_str(), file_kind_text(kind));
+               mend.refused_name.c_str(), file_kind_text(kind));
   platform_exit(kind == FileKind::kDanglingLink ? kErrorFileNotFound : kErrorAccessDenied);
 }
 
@@ -95,16 +96,29 @@ void start_up() {
   install_critical_error_handler();
   // Ctrl-Break: the host delivers no break to the program, so there is nothing to switch off.
   page_tracker = 1;
-  bind_pair(current_pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
+  const PairFiles files = find_pair_files("ENGLISH1");
+  if (files.family == PairFamily::kMixed) {
+    std::fprintf(stderr,
+                 "bilex: %s and %s are not the files of one dictionary; nothing was changed\n",
+                 files.data_name.c_str(), files.index_name.c_str());
+    platform_exit(kErrorAccessDenied);
+  }
+  bind_pair(current_pair, files.data_name, files.index_name);
   // A failing creation ends the program with the run-time error report: there is no dictionary
   // to work on.
+  // Mended and made alone. A pair that another program holds is its to finish; the first
+  // command that holds it alone finds it in step, or mends it then.
   std::string failed_name;
-  if (!pair_opens(current_pair)) {
-    if (last_pair_mend.no_room || last_pair_mend.refused_kind != FileKind::kRegular) refuse_pair();
+  PairLock lock;
+  const bool alone = lock_pair(lock, current_pair, PairAccess::kWrite) == PairLockAnswer::kLocked;
+  const PairCheck check = alone ? pair_opens(current_pair) : PairCheck{.opens = true, .mend = {}};
+  if (!check.opens) {
+    if (check.mend.refused) refuse_pair(check.mend);
     if (!create_missing_files(current_pair, failed_name))
       run_time_error(runtime_error_for_errno(errno), "create", failed_name);
     refuse_unopenable_files(current_pair);
   }
+  unlock_pair(lock);
 
   clear_text_screen();
   gfx_open();
@@ -130,7 +144,7 @@ void start_up() {
   draw_logo(145, 85, data_file_path("LOGO.PIC"), 14);
   gfx_show_page(0);
   play_tune(6);
-  tell_if_index_kept_aside(last_pair_mend);
+  tell_if_index_kept_aside(check.mend);
   menu_selection = 1;
 }
 

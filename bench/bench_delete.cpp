@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "bench/bench_common.h"
+#include "dict/lookup.h"
 #include "dict/rewrite.h"
 #include "platform/file_io.h"
 #include "platform/graphics.h"
@@ -45,8 +46,14 @@ void delete_against_copy(benchmark::State& state, const std::filesystem::path& b
     headless_load_script("Ctrl-C", error);
     FilePair pair;
     bind_pair(pair, "BIG.DIC", "BIG.IDX");
+    int32_t k = entries / 2;
+    open_file(pair.data, kDictRecordSize);
+    const DictRecord shown = read_match(pair.data, k);
+    close_file(pair.data);
+    PairLock lock;
     const auto start = std::chrono::steady_clock::now();
-    delete_with_question(pair, entries / 2);
+    delete_with_question(pair, k, shown, IndexRecord{shown.headword}, lock);
+    unlock_pair(lock);
     close_file(pair.data);
     close_file(pair.index);
     const double deletion = seconds_since(start);

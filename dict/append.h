@@ -1,6 +1,7 @@
 // Adding many entries to a pair at once, all or nothing: the entries either all stand at the end
 // of both files, or the pair is exactly as it was and no temporary file is left.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,42 @@ struct AppendFailure {
 // never shows them.
 std::string append_temp_name(const std::string& file_name);
 
-// Appends the entries, in order, to the pair's two files; creates the pair when neither file
-// exists. Both files are written aside completely with the old records as they stand followed by
-// the new ones, flushed to the disk, and renamed over the pair; the directory is flushed after.
-// A pair with only one of its two files, or whose files hold different numbers of records, is
-// refused. Returns false, with the reason in `failure`, when nothing was added (or, rarely, when
-// the entries were added but `failure.entries_added` says the folder could not be flushed).
+// An append in progress, a record at a time: the new records are written aside as they come, so
+// that its memory stays the same however many there are. The pair itself is not touched until
+// append_commit.
+struct AppendFile {
+  std::string name;
+  std::string temp_name;
+  int old_file = -1;      // the file as it stood, held open to copy from and to put back
+  int64_t old_bytes = 0;  // its whole records
+  int temp_file = -1;
+  bool temp_made = false;  // the temporary file is there and not yet renamed into place
+  int64_t written = 0;     // bytes of new records in the temporary file, after the old ones
+  std::vector<uint8_t> pending;
+};
+struct PairAppend {
+  AppendFile data;
+  AppendFile index;
+  bool existing = false;
+  int64_t entries = 0;
+};
+
+// Starts an append to the pair's two files; the pair is created when neither file exists. A pair
+// with only one of its two files, or whose files hold different numbers of records, is refused.
+// False, with the reason in `failure` and nothing left behind, when the append cannot start.
+bool append_begin(PairAppend& append, const std::string& data_file_name,
+                  const std::string& index_file_name, AppendFailure& failure);
+// Adds one entry after those already given. On failure the append is abandoned.
+bool append_record(PairAppend& append, const DictRecord& entry, AppendFailure& failure);
+// Puts every entry given in place: both files are written aside completely, the old records as
+// they stand followed by the new ones, flushed to the disk, and renamed over the pair; the folder
+// is flushed after. Returns false, with the reason in `failure`, when nothing was added (or,
+// rarely, when the entries were added but `failure.entries_added` says the folder could not be
+// flushed). Either way the append is over.
+bool append_commit(PairAppend& append, AppendFailure& failure);
+// Ends an append without changing the pair: its temporary files are removed.
+void append_abandon(PairAppend& append);
+
+// All the entries at once, through the steps above.
 bool append_entries(const std::string& data_file_name, const std::string& index_file_name,
                     const std::vector<DictRecord>& entries, AppendFailure& failure);

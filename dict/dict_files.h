@@ -13,6 +13,11 @@ constexpr int kIndexRecordSize = 21;
 constexpr int kHeadwordCapacity = 20;
 constexpr int kShortTextCapacity = 20;
 constexpr int kLongTextCapacity = 50;
+// The cells of each field's row in the entry window, which are also the cells its field takes
+// when typed (the rows start at x 215; typing stops at x 335, 335 and 475).
+constexpr int kHeadwordCells = 15;
+constexpr int kShortTextCells = 15;
+constexpr int kLongTextCells = 32;
 
 // Field texts as ScriptTexts; storing cuts each to its capacity.
 struct DictRecord {
@@ -48,13 +53,10 @@ struct FilePair {
 
 void bind_pair(FilePair& pair, const std::string& data_file_name,
                const std::string& index_file_name);
-// Mends the pair first (mend_pair), then opens both files and closes them again. False when
-// the mend refused the pair or either file does not open; nothing is created and no error is
-// reported.
-bool pair_opens(FilePair& pair);
-
-// What the last mend_pair found and did, so that the program can tell the user.
+// What mend_pair found and did, so that the program can tell the user.
 struct PairMend {
+  // Nothing was changed and the pair is not to be used: refused_kind or no_room says why.
+  bool refused = false;
   bool index_rebuilt = false;     // the index file was rebuilt from the data file
   bool index_kept_aside = false;  // an index file without its data file's entries was renamed
   std::string kept_aside_name;
@@ -67,7 +69,6 @@ struct PairMend {
   std::string room_name;
   int64_t room_needed = 0;
 };
-extern PairMend last_pair_mend;
 // Brings a pair that an interrupted run left in disagreement back into step, losing nothing:
 // an index file missing, of another record count than the data file, or with a headword that
 // differs from its data record is rebuilt from the data file (through "TEMP.DTA" and an atomic
@@ -77,10 +78,19 @@ extern PairMend last_pair_mend;
 // (or NAME.orphanN, never over an existing file) and a line on standard error says so.
 // Temporary files that an interrupted rebuild or import left beside the pair (TEMP.NME,
 // TEMP.DTA, NAME.import), and empty probe files of the write test (BLXnnnnn.TMP), are removed. A
-// pair in step, or with neither file, is left alone. False, with nothing changed, when a name of
-// the pair is no regular file or the rebuild finds no room (last_pair_mend says which); any other
-// failing write ends the program with the run-time error report.
-bool mend_pair(const std::string& data_file_name, const std::string& index_file_name);
+// pair in step, or with neither file, is left alone. Refused, with nothing changed, when a name of
+// the pair is no regular file or the rebuild finds no room; any other failing write ends the
+// program with the run-time error report.
+PairMend mend_pair(const std::string& data_file_name, const std::string& index_file_name);
+
+// Mends the pair first (mend_pair), then opens both files and closes them again: `opens` is
+// false when the mend refused the pair or either file does not open; nothing is created and no
+// error is reported.
+struct PairCheck {
+  bool opens = false;
+  PairMend mend;
+};
+PairCheck pair_opens(FilePair& pair);
 void create_file(RecordFile& file, int record_size);
 void open_file(RecordFile& file, int record_size);
 void close_file(RecordFile& file);
@@ -92,10 +102,13 @@ void read_record(RecordFile& file, DictRecord& record);
 void read_record(RecordFile& file, IndexRecord& record);
 void write_record(RecordFile& file, const DictRecord& record);
 void write_record(RecordFile& file, const IndexRecord& record);
-void erase_file(RecordFile& file);
 void rename_file(RecordFile& file, const std::string& new_name);
 // Record 0 of the data file, or nullptr for an empty file.
 bool latin_keyed(const DictRecord* record_zero);
+
+// The folder where a file of the pair is rebuilt, and its temporary files made: beside the file
+// its links lead to ("" for the current folder).
+std::string folder_for_new_file(const std::string& name);
 
 // Cuts a text to a field's capacity.
 ScriptText cut_text(const ScriptText& text, int capacity);

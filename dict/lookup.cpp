@@ -67,3 +67,13 @@ DictRecord read_match(RecordFile& data_file, int32_t k) {
   read_record(data_file, record);
   return record;
 }
+
+bool text_holds(const ScriptText& text, const ScriptText& word) {
+  if (word.length > text.length) return false;
+  uint8_t haystack[kScriptTextCapacity];
+  uint8_t needle[kScriptTextCapacity];
+  for (int i = 0; i < text.length; ++i) haystack[i] = ascii_upper(text.codes[i]);
+  for (int i = 0; i < word.length; ++i) needle[i] = ascii_upper(word.codes[i]);
+  return word.length == 0 || memmem(haystack, static_cast<size_t>(text.length), needle,
+                                    static_cast<size_t>(word.length)) != nullptr;
+}

@@ -22,9 +22,6 @@ void decode_record(const uint8_t* bytes, IndexRecord& record);
 // count) and returns it; `available` is the number of records buffered from there on.
 const uint8_t* buffered_records(RecordFile& file, int32_t& available);
 
-// The folder part of a path with its last '/', or "" for a name in the current folder.
-std::string folder_of_path(const std::string& path);
-
 // Where a rebuild stopped: the operation and file, the host's errno (or a read past the end),
 // and the bytes that the new file needs.
 struct RebuildFailure {
@@ -55,6 +52,9 @@ struct NewFile {
   std::string target_path;  // where the target's links lead
   std::string target_name;
   int old_file = -1;  // the file replaced, held open until released
+  // The lock of the temporary name, held from before the file is made until it is renamed or
+  // removed: a deletion's temporary names are one per folder, shared by every pair there.
+  int temp_lock = -1;
 };
 bool write_new_file(const std::string& source_name, int source_record_size, int32_t skip,
                     const std::string& temp_name, const std::string& target_name,
@@ -66,7 +66,13 @@ bool put_new_file(NewFile& made, RebuildFailure& failure);
 void release_old_file(NewFile& made);
 bool sync_folder_of(const NewFile& made, RebuildFailure& failure);
 // Removes a new file that is not to be put in place.
-void remove_new_file(const NewFile& made);
+void remove_new_file(NewFile& made);
+// Takes the lock of a temporary name, waiting while another program writes a file of that name
+// (-1 where no lock file can be made there); and lets it go.
+int hold_temporary_name(const std::string& temp_path);
+void let_go_of_temporary_name(int& temp_lock);
+// Removes a temporary file that a run left behind, unless another program holds its name.
+void remove_stale_temporary(const std::string& temp_path);
 // Ends the program with the run-time error for the failure.
 [[noreturn]] void rebuild_failed(const RebuildFailure& failure);
 // The index record of a data record, its headword cut to its capacity.

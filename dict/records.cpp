@@ -2,18 +2,19 @@
 // and written straight through to the operating system, with the run-time's I/O check.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "dict/dict_files.h"
+#include "dict/pair_lock.h"
 #include "dict/record_io.h"
 #include "platform/backend.h"
 #include "platform/file_io.h"
 #include "platform/runtime_error.h"
-
-PairMend last_pair_mend;
 
 namespace {
 
@@ -232,16 +233,16 @@ bool index_cut_in_place(const std::string& data_name, const std::string& index_n
   return true;
 }
 
-void keep_index_aside(const std::string& index_name, const std::string& data_name,
-                      const char* why) {
+void keep_index_aside(const std::string& index_name, const std::string& data_name, const char* why,
+                      PairMend& mend) {
   std::string aside = index_name + ".orphan";
   for (int n = 1; !file_rename_new(index_name, aside); ++n) {
     if (errno != EEXIST || n > 999) io_check_failed("rename", index_name);
     aside = index_name + ".orphan" + std::to_string(n);
   }
   file_sync_directory_of(aside);
-  last_pair_mend.index_kept_aside = true;
-  last_pair_mend.kept_aside_name = aside;
+  mend.index_kept_aside = true;
+  mend.kept_aside_name = aside;
   std::fprintf(stderr, "bilex: %s %s %s; it was kept as %s\n", index_name.c_str(), why,
                data_name.c_str(), aside.c_str());
 }
@@ -298,12 +299,23 @@ void bind_pair(FilePair& pair, const std::string& data_file_name,
 namespace {
 
 // A name of the pair that is there but is no regular file is never read, written or replaced.
-bool refuse_if_not_a_file(const std::string& name) {
+bool refuse_if_not_a_file(const std::string& name, PairMend& mend) {
   const FileKind kind = file_kind(name);
   if (kind == FileKind::kRegular || kind == FileKind::kMissing) return false;
-  last_pair_mend.refused_kind = kind;
-  last_pair_mend.refused_name = file_disk_name(name);
+  mend.refused = true;
+  mend.refused_kind = kind;
+  mend.refused_name = file_disk_name(name);
   return true;
+}
+
+// The index must be rebuilt or completed, and the disk has no room for it.
+PairMend& refuse_for_room(PairMend& mend, const std::string& index_file_name,
+                          int64_t bytes_needed) {
+  mend.refused = true;
+  mend.no_room = true;
+  mend.room_name = file_disk_name(index_file_name);
+  mend.room_needed = bytes_needed;
+  return mend;
 }
 
 void remove_if_plain_file(const std::string& path) {
@@ -340,24 +352,21 @@ void remove_stale_probes(const std::string& folder) {
 void remove_stale_temporary_files(const std::string& name) {
   remove_if_plain_file(name + ".import");
   remove_if_plain_file(file_disk_name(name) + ".import");
-  remove_stale_probes(folder_of_path(file_disk_name(name)));
+  remove_stale_probes(file_folder_of(file_disk_name(name)));
   std::string target;
   if (!file_link_target(name, target)) return;
   remove_if_plain_file(target + ".import");
-  remove_stale_probes(folder_of_path(target));
+  remove_stale_probes(file_folder_of(target));
   for (const char* temp : {"TEMP.NME", "TEMP.DTA"})
-    remove_if_plain_file(folder_of_path(target) + temp);
-}
-
-bool no_room(int host_errno) {
-  return host_errno == ENOSPC || host_errno == EDQUOT;
+    remove_stale_temporary(file_folder_of(target) + temp);
 }
 
 }  // namespace
 
-bool mend_pair(const std::string& data_file_name, const std::string& index_file_name) {
-  last_pair_mend = PairMend{};
-  if (refuse_if_not_a_file(data_file_name) || refuse_if_not_a_file(index_file_name)) return false;
+PairMend mend_pair(const std::string& data_file_name, const std::string& index_file_name) {
+  PairMend mend;
+  if (refuse_if_not_a_file(data_file_name, mend) || refuse_if_not_a_file(index_file_name, mend))
+    return mend;
   remove_stale_temporary_files(data_file_name);
   remove_stale_temporary_files(index_file_name);
   const bool data_exists = file_exists(data_file_name);
@@ -365,64 +374,61 @@ bool mend_pair(const std::string& data_file_name, const std::string& index_file_
   if (!data_exists) {
     // The index holds only headwords; emptying it would lose nothing the data file has, but it
     // may be all that is left of a dictionary, so it is kept for the user.
-    if (index_exists) keep_index_aside(index_file_name, data_file_name, "has no data file");
-    return true;
+    if (index_exists) keep_index_aside(index_file_name, data_file_name, "has no data file", mend);
+    return mend;
   }
   if (index_exists) {
     // A pair that cannot be read is left for pair_opens to refuse.
     const int probe = file_open_read(index_file_name);
-    if (probe < 0) return true;
+    if (probe < 0) return mend;
     file_close(probe);
     const int data_probe = file_open_read(data_file_name);
-    if (data_probe < 0) return true;
+    if (data_probe < 0) return mend;
     file_close(data_probe);
     const IndexStep step = compare_index(data_file_name, index_file_name);
-    if (in_step(step)) return true;
+    if (in_step(step)) return mend;
     if (index_completed_in_place(data_file_name, index_file_name, step)) {
-      last_pair_mend.index_rebuilt = true;
-      return true;
+      mend.index_rebuilt = true;
+      return mend;
     }
     if (step.matching == step.index_records &&
         step.index_bytes < static_cast<int64_t>(step.data_records) * kIndexRecordSize &&
-        no_room(errno)) {
+        file_no_room(errno)) {
       // Its good records stand; only the missing ones need room, and that is what is told.
-      last_pair_mend.no_room = true;
-      last_pair_mend.room_name = file_disk_name(index_file_name);
-      last_pair_mend.room_needed =
-          static_cast<int64_t>(step.data_records - step.index_records) * kIndexRecordSize;
-      return false;
+      return refuse_for_room(
+          mend, index_file_name,
+          static_cast<int64_t>(step.data_records - step.index_records) * kIndexRecordSize);
     }
     if (index_cut_in_place(data_file_name, index_file_name, step)) {
-      last_pair_mend.index_rebuilt = true;
-      return true;
+      mend.index_rebuilt = true;
+      return mend;
     }
     // (A completion that failed left a beginning still: the rebuild below replaces it.) An index
     // beside a data file without a single entry is kept aside, not emptied, as beside none.
     if (step.data_records == 0 && step.index_bytes > 0)
-      keep_index_aside(index_file_name, data_file_name, "has no entries in its data file");
+      keep_index_aside(index_file_name, data_file_name, "has no entries in its data file", mend);
   }
   RebuildFailure failure;
   if (!rebuild_file(data_file_name, kDictRecordSize, -1, "TEMP.DTA", index_file_name,
                     kIndexRecordSize, index_of_dict_record, failure)) {
-    if (!no_room(failure.host_errno)) rebuild_failed(failure);
-    last_pair_mend.no_room = true;
-    last_pair_mend.room_name = file_disk_name(index_file_name);
-    last_pair_mend.room_needed = failure.bytes_needed;
-    return false;
+    if (!file_no_room(failure.host_errno)) rebuild_failed(failure);
+    return refuse_for_room(mend, index_file_name, failure.bytes_needed);
   }
-  last_pair_mend.index_rebuilt = !last_pair_mend.index_kept_aside;
-  return true;
+  mend.index_rebuilt = !mend.index_kept_aside;
+  return mend;
 }
 
-bool pair_opens(FilePair& pair) {
-  if (!mend_pair(pair.data.name, pair.index.name)) return false;
+PairCheck pair_opens(FilePair& pair) {
+  PairCheck check{false, mend_pair(pair.data.name, pair.index.name)};
+  if (check.mend.refused) return check;
   const int data = file_open(pair.data.name);
-  if (data < 0) return false;
+  if (data < 0) return check;
   const int index = file_open(pair.index.name);
   file_close(data);
-  if (index < 0) return false;
+  if (index < 0) return check;
   file_close(index);
-  return true;
+  check.opens = true;
+  return check;
 }
 
 void close_file(RecordFile& file) {
@@ -542,20 +548,16 @@ void write_record(RecordFile& file, const IndexRecord& record) {
   write_any(file, record);
 }
 
-void erase_file(RecordFile& file) {
-  if (file.is_open) close_file(file);
-  if (!file_remove(file.name)) io_check_failed("erase", file.name);
-}
-
 void rename_file(RecordFile& file, const std::string& new_name) {
   if (file.is_open) close_file(file);
   if (!file_rename_new(file.name, new_name)) io_check_failed("rename", file.name);
   file.name = new_name;
 }
 
-std::string folder_of_path(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+std::string folder_for_new_file(const std::string& name) {
+  std::string target;
+  if (!file_link_target(name, target)) target = file_disk_name(name);
+  return file_folder_of(target);
 }
 
 namespace {
@@ -634,7 +636,7 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
     }
     made.target_path = file_disk_name(target_name);
   }
-  made.temp_path = folder_of_path(made.target_path) + temp_name;
+  made.temp_path = file_folder_of(made.target_path) + temp_name;
   made.temp_label = made.temp_path + " for " + file_disk_name(target_name);
   made.target_name = target_name;
   RecordStream source;
@@ -649,23 +651,23 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
     const int saved = errno;
     if (descriptor >= 0) file_close(descriptor);
     file_remove(made.temp_path);
+    let_go_of_temporary_name(made.temp_lock);
     close_stream(source, source_name);
     errno = saved;
     failure.bytes_needed = needed;
     return false;
   };
+  made.temp_lock = hold_temporary_name(made.temp_path);
   // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
   // only ever replaced by a temporary file that is complete and on the disk.
   if (file_exists(made.temp_path) && !file_remove(made.temp_path)) {
     failure = {"erase", made.temp_label, errno, needed, false};
-    close_stream(source, source_name);
-    return false;
+    return give_up(-1);
   }
   const int target = file_create(made.temp_path, true);
   if (target < 0) {
     failure = {"create", made.temp_label, errno, needed, false};
-    close_stream(source, source_name);
-    return false;
+    return give_up(-1);
   }
   const bool copied =
       convert == nullptr
@@ -694,9 +696,11 @@ bool put_new_file(NewFile& made, RebuildFailure& failure) {
     const int saved = errno;
     release_old_file(made);
     file_remove(made.temp_path);
+    let_go_of_temporary_name(made.temp_lock);
     errno = saved;
     return false;
   }
+  let_go_of_temporary_name(made.temp_lock);
   return true;
 }
 
@@ -711,10 +715,40 @@ bool sync_folder_of(const NewFile& made, RebuildFailure& failure) {
   return false;
 }
 
-void remove_new_file(const NewFile& made) {
+void remove_new_file(NewFile& made) {
   const int saved = errno;
   file_remove(made.temp_path);
+  let_go_of_temporary_name(made.temp_lock);
   errno = saved;
+}
+
+int hold_temporary_name(const std::string& temp_path) {
+  const std::string lock_path = lock_file_of(temp_path);
+  for (;;) {
+    int descriptor = -1;
+    const int saved = errno;
+    const LockAnswer answer = file_lock(lock_path, true, descriptor);
+    errno = saved;
+    if (answer != LockAnswer::kInUse) return descriptor;
+    // Another program's deletion in this folder is writing its file of that name; it holds the
+    // name only while it copies and renames.
+    platform_refresh();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void let_go_of_temporary_name(int& temp_lock) {
+  file_unlock(temp_lock);
+  temp_lock = -1;
+}
+
+void remove_stale_temporary(const std::string& temp_path) {
+  if (file_kind(temp_path) != FileKind::kRegular || file_is_link(temp_path)) return;
+  int descriptor = -1;
+  const LockAnswer answer = file_lock(lock_file_of(temp_path), true, descriptor);
+  if (answer == LockAnswer::kInUse || answer == LockAnswer::kFailed) return;
+  file_remove(temp_path);
+  file_unlock(descriptor);
 }
 
 bool rebuild_file(const std::string& source_name, int source_record_size, int32_t skip,
@@ -723,7 +757,7 @@ bool rebuild_file(const std::string& source_name, int source_record_size, int32_
   NewFile made;
   bool written = write_new_file(source_name, source_record_size, skip, temp_name, target_name,
                                 target_record_size, convert, made, failure);
-  if (!written && failure.host_errno == ENOSPC) {
+  if (!written && file_no_room(failure.host_errno)) {
     // The room of a file replaced just before may not be free yet.
     file_wait_for_releases();
     written = write_new_file(source_name, source_record_size, skip, temp_name, target_name,

@@ -7,8 +7,12 @@
 // from it when the pair is next opened (mend_pair).
 #include "dict/rewrite.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "dict/record_io.h"
 #include "platform/file_io.h"
@@ -49,7 +53,7 @@ void delete_entry(FilePair& pair, int32_t k) {
     rebuild_failed(failure);
   if (!write_new_file(index_name, kIndexRecordSize, k, "TEMP.DTA", index_name, kIndexRecordSize,
                       nullptr, new_index, failure)) {
-    if (failure.host_errno != ENOSPC) {
+    if (!file_no_room(failure.host_errno)) {
       remove_new_file(new_data);
       rebuild_failed(failure);
     }
@@ -67,7 +71,7 @@ void delete_entry(FilePair& pair, int32_t k) {
   }
   if (!put_new_file(new_index, failure) || !sync_folder_of(new_data, failure))
     rebuild_failed(failure);
-  if (folder_of_path(new_index.target_path) != folder_of_path(new_data.target_path) &&
+  if (file_folder_of(new_index.target_path) != file_folder_of(new_data.target_path) &&
       !sync_folder_of(new_index, failure))
     rebuild_failed(failure);
   release_old_file(new_data);
@@ -75,4 +79,78 @@ void delete_entry(FilePair& pair, int32_t k) {
   open_file(data_file, kDictRecordSize);
   open_file(index_file, kIndexRecordSize);
   seek_record(index_file, k);
+}
+
+namespace {
+
+// A record's bytes as the program writes them: what its reader takes from the disk, encoded
+// again, so that bytes after a field's length do not count.
+template <typename Record>
+void normalised(const uint8_t* bytes, uint8_t* out) {
+  Record record;
+  decode_record(bytes, record);
+  encode_record(record, out);
+}
+
+bool holds_at(int descriptor, int record_size, int32_t k, const uint8_t* wanted, bool is_data) {
+  uint8_t bytes[kDictRecordSize] = {};
+  uint8_t out[kDictRecordSize] = {};
+  size_t got = 0;
+  if (k < 0 ||
+      !file_read_at(descriptor, bytes, static_cast<size_t>(record_size),
+                    static_cast<int64_t>(k) * record_size, got) ||
+      got != static_cast<size_t>(record_size))
+    return false;
+  if (is_data) {
+    normalised<DictRecord>(bytes, out);
+  } else {
+    normalised<IndexRecord>(bytes, out);
+  }
+  return std::memcmp(out, wanted, static_cast<size_t>(record_size)) == 0;
+}
+
+}  // namespace
+
+int32_t find_entry_near(const FilePair& pair, int32_t k, const DictRecord& record,
+                        const IndexRecord& index_record) {
+  uint8_t wanted_data[kDictRecordSize] = {};
+  uint8_t wanted_index[kIndexRecordSize] = {};
+  encode_record(record, wanted_data);
+  encode_record(index_record, wanted_index);
+  const int data = file_open_read(pair.data.name);
+  if (data < 0) io_check_failed("open", pair.data.name);
+  const int index = file_open_read(pair.index.name);
+  if (index < 0) io_check_failed("open", pair.index.name);
+  const auto holds = [&](int32_t at) {
+    return holds_at(data, kDictRecordSize, at, wanted_data, true) &&
+           holds_at(index, kIndexRecordSize, at, wanted_index, false);
+  };
+  int32_t found = holds(k) ? k : -1;
+  if (found < 0) {
+    // The whole data file is read once, a run of records at a time; of the records that hold
+    // the entry, the one nearest to k is taken.
+    int64_t length = 0;
+    if (!file_length(data, length)) io_check_failed("read", pair.data.name);
+    const auto count = static_cast<int32_t>(length / kDictRecordSize);
+    constexpr int32_t kRun = 8192;
+    std::vector<uint8_t> run(static_cast<size_t>(kRun) * kDictRecordSize);
+    uint8_t out[kDictRecordSize];
+    for (int32_t first = 0; first < count; first += kRun) {
+      const int32_t records = std::min(kRun, count - first);
+      size_t got = 0;
+      if (!file_read_at(data, run.data(), static_cast<size_t>(records) * kDictRecordSize,
+                        static_cast<int64_t>(first) * kDictRecordSize, got))
+        io_check_failed("read", pair.data.name);
+      for (int32_t r = 0; r < static_cast<int32_t>(got / kDictRecordSize); ++r) {
+        normalised<DictRecord>(run.data() + static_cast<size_t>(r) * kDictRecordSize, out);
+        if (std::memcmp(out, wanted_data, kDictRecordSize) != 0) continue;
+        const int32_t at = first + r;
+        if (found >= 0 && std::abs(at - k) >= std::abs(found - k)) continue;
+        if (holds_at(index, kIndexRecordSize, at, wanted_index, false)) found = at;
+      }
+    }
+  }
+  file_close(data);
+  file_close(index);
+  return found;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/ascii_case.h"
@@ -21,14 +22,33 @@ namespace {
 
 struct FaultState {
   bool environment_read = false;
-  long crash_countdown = 0;  // operations left before the crash, plus one; 0: off
-  long stop_countdown = 0;   // the same for the stop
+  long crash_countdown = 0;       // operations left before the crash, plus one; 0: off
+  long stop_countdown = 0;        // the same for the stop
+  FileOp stop_op = FileOp::kAny;  // the operations that the stop's countdown counts
   FileOp failing_op = FileOp::kAny;
   int failing_errno = 0;
   int failing_times = 0;
-  long operations = 0;
 };
 FaultState faults;
+// The operations recorded for a test, while recording is on.
+bool recording = false;
+std::vector<FileEvent> recorded;
+
+std::string absolute_path(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::absolute(path, error).lexically_normal().string();
+}
+
+// The file open as a descriptor, by the host's own account of it.
+std::string path_of_descriptor(int descriptor) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error)
+      .string();
+}
+
+void record(FileOp op, const std::string& path, const std::string& to = "", bool folder = false) {
+  if (recording) recorded.push_back({op, path, to, folder});
+}
 FileKind last_refusal = FileKind::kRegular;  // of the operation under way, or the last one
 
 // A countdown from the environment: N operations, then the event (stored as N + 1).
@@ -44,15 +64,22 @@ void read_environment() {
   if (faults.environment_read) return;
   faults.environment_read = true;
   countdown_from_environment("BILEX_CRASH_AFTER_FILE_OPS", faults.crash_countdown);
+  // "lock:N" counts the locks only.
+  const char* stop = std::getenv("BILEX_STOP_AFTER_FILE_OPS");
+  if (stop != nullptr && std::strncmp(stop, "lock:", 5) == 0) {
+    faults.stop_op = FileOp::kLock;
+    setenv("BILEX_STOP_AFTER_FILE_OPS", stop + 5, 1);
+  }
   countdown_from_environment("BILEX_STOP_AFTER_FILE_OPS", faults.stop_countdown);
 }
 
-// Counts the operation, stopping first when the stop is due; true when it is the one at which
-// the process is to die.
-bool crash_due() {
+// Counts the operation down, stopping first when the stop is due; true when it is the one at
+// which the process is to die.
+bool crash_due(FileOp op) {
   read_environment();
-  ++faults.operations;
-  if (faults.stop_countdown != 0 && --faults.stop_countdown == 0) ::raise(SIGSTOP);
+  if (faults.stop_countdown != 0 && (faults.stop_op == FileOp::kAny || faults.stop_op == op) &&
+      --faults.stop_countdown == 0)
+    ::raise(SIGSTOP);
   if (faults.crash_countdown == 0) return false;
   return --faults.crash_countdown == 0;
 }
@@ -76,7 +103,7 @@ bool failure_due(FileOp op) {
 // is to be reported instead.
 bool injected_failure(FileOp op) {
   last_refusal = FileKind::kRegular;
-  if (crash_due() && op != FileOp::kWrite) crash_now();
+  if (crash_due(op) && op != FileOp::kWrite) crash_now();
   return failure_due(op);
 }
 
@@ -263,6 +290,15 @@ std::string file_disk_name(const std::string& name) {
   return slash == std::string::npos ? best : name.substr(0, slash + 1) + best;
 }
 
+bool file_no_room(int host_errno) {
+  return host_errno == ENOSPC || host_errno == EDQUOT;
+}
+
+std::string file_folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 bool file_link_target(const std::string& name, std::string& target) {
   last_refusal = FileKind::kRegular;
   target.clear();
@@ -291,7 +327,9 @@ int file_open_read(const std::string& name) {
 int file_create(const std::string& name, bool exclusive) {
   if (injected_failure(FileOp::kCreate)) return -1;
   host_refresh_files();
-  return create_regular(file_disk_name(name), exclusive);
+  const int descriptor = create_regular(file_disk_name(name), exclusive);
+  if (descriptor >= 0) record(FileOp::kCreate, path_of_descriptor(descriptor));
+  return descriptor;
 }
 
 int file_create_plain(const std::string& name) {
@@ -324,7 +362,7 @@ bool file_read_at(int descriptor, void* buffer, size_t bytes, int64_t offset, si
 
 bool file_write_at(int descriptor, const void* buffer, size_t bytes, int64_t offset) {
   last_refusal = FileKind::kRegular;
-  const bool crash = crash_due();
+  const bool crash = crash_due(FileOp::kWrite);
   if (crash) {
     // A crash in the middle of a write: half of it reaches the file.
     [[maybe_unused]] ssize_t n = ::pwrite(descriptor, buffer, bytes / 2, offset);
@@ -403,7 +441,7 @@ bool file_copy_at(int from, int64_t from_offset, int to, int64_t to_offset, int6
                   int64_t& copied) {
   copied = 0;
   last_refusal = FileKind::kRegular;
-  if (crash_due()) {
+  if (crash_due(FileOp::kWrite)) {
     // A crash in the middle of a copy: half of it reaches the file.
     copy_range(from, from_offset, to, to_offset, bytes / 2, copied);
     crash_now();
@@ -449,12 +487,12 @@ bool range_beyond_end(int descriptor, int64_t& offset, int64_t& bytes) {
 
 RoomAnswer file_reserve(int descriptor, int64_t offset, int64_t bytes) {
   if (injected_failure(FileOp::kReserve))
-    return errno == ENOSPC || errno == EDQUOT ? RoomAnswer::kNoRoom : RoomAnswer::kUnknown;
+    return file_no_room(errno) ? RoomAnswer::kNoRoom : RoomAnswer::kUnknown;
   if (!range_beyond_end(descriptor, offset, bytes)) return RoomAnswer::kReserved;
   for (;;) {
     if (host_reserve(descriptor, offset, bytes) == 0) return RoomAnswer::kReserved;
     if (errno == EINTR) continue;
-    if (errno == ENOSPC || errno == EDQUOT) {
+    if (file_no_room(errno)) {
       // A failed fallocate may keep part of the range: it is given back.
       const int saved = errno;
       file_unreserve(descriptor, offset, bytes);
@@ -490,6 +528,7 @@ bool file_block_room(int descriptor, int64_t offset, int64_t bytes, int64_t& nee
 
 bool file_sync(int descriptor) {
   if (injected_failure(FileOp::kSync)) return false;
+  record(FileOp::kSync, path_of_descriptor(descriptor));
   return (::fsync(descriptor) == 0 && host_commit_files()) || failed();
 }
 
@@ -558,7 +597,9 @@ bool file_replace(const std::string& from, const std::string& to) {
   if (to_kind != FileKind::kRegular && to_kind != FileKind::kMissing) return refuse(to_kind);
   std::string target = to_name;
   if (to_kind == FileKind::kRegular && !file_link_target(to_name, target)) return false;
-  return ::rename(from_name.c_str(), target.c_str()) == 0 || failed();
+  if (::rename(from_name.c_str(), target.c_str()) != 0) return failed();
+  record(FileOp::kRename, absolute_path(from_name), absolute_path(target));
+  return true;
 }
 
 bool file_rename_new(const std::string& from, const std::string& to) {
@@ -569,7 +610,9 @@ bool file_rename_new(const std::string& from, const std::string& to) {
     errno = EEXIST;
     return failed();
   }
-  return host_rename_new(from_name.c_str(), to_name.c_str()) == 0 || failed();
+  if (host_rename_new(from_name.c_str(), to_name.c_str()) != 0) return failed();
+  record(FileOp::kRename, absolute_path(from_name), absolute_path(to_name));
+  return true;
 }
 
 void file_release_later(int descriptor) {
@@ -584,6 +627,7 @@ bool file_sync_directory_of(const std::string& name) {
   if (injected_failure(FileOp::kSync)) return false;
   const int descriptor = ::open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return failed();
+  record(FileOp::kSync, path_of_descriptor(descriptor), "", true);
   const bool synced = ::fsync(descriptor) == 0;
   const int saved = errno;
   ::close(descriptor);
@@ -609,7 +653,9 @@ int open_lock_file(const std::string& path, LockAnswer& answer) {
   answer = LockAnswer::kFailed;
   constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | kFlags, 0666);
-  if (descriptor < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  // A folder that takes no new file, for its rules or for want of room.
+  if (descriptor < 0 &&
+      (errno == EACCES || errno == EROFS || errno == EPERM || file_no_room(errno))) {
     const int saved = errno;
     descriptor = ::open(path.c_str(), O_RDONLY | kFlags);
     if (descriptor < 0 && errno == ENOENT) {
@@ -660,9 +706,19 @@ void file_io_crash_after(long operations) {
   faults.crash_countdown = operations >= 0 ? operations + 1 : 0;
 }
 
-void file_io_stop_after(long operations) {
+void file_io_stop_after(long operations, FileOp counted) {
   read_environment();
   faults.stop_countdown = operations >= 0 ? operations + 1 : 0;
+  faults.stop_op = counted;
+}
+
+void file_io_record(bool on) {
+  recording = on;
+  recorded.clear();
+}
+
+const std::vector<FileEvent>& file_io_recorded() {
+  return recorded;
 }
 
 void file_io_fail(FileOp op, int host_errno, int times) {
@@ -676,8 +732,4 @@ void file_io_clear_faults() {
   faults.crash_countdown = 0;
   faults.stop_countdown = 0;
   faults.failing_times = 0;
-}
-
-long file_io_operation_count() {
-  return faults.operations;
 }

@@ -110,6 +110,11 @@ void host_release_later(int descriptor) {
     ::close(descriptor);
     return;
   }
+  // The grandchild's copies of the program's other descriptors are closed before this returns:
+  // a lock the program lets go of just after (the pair's) must not stay held by them. The first
+  // child waits for that: the end of `ready`, whose last writer the grandchild closes.
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) ready[0] = ready[1] = -1;
   // _Fork runs no handlers of libraries (the sound's, the display's): nothing but the lines
   // below runs in the two new processes.
   const pid_t child = ::_Fork();
@@ -122,7 +127,15 @@ void host_release_later(int descriptor) {
       ::close(descriptor);
       ::_exit(0);
     }
+    ::close(ready[1]);
+    char byte = 0;
+    while (ready[0] >= 0 && ::read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+    }
     ::_exit(0);
+  }
+  if (ready[0] >= 0) {
+    ::close(ready[0]);
+    ::close(ready[1]);
   }
   ::close(done[1]);
   ::close(go[0]);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "services/logo.h"
@@ -21,12 +22,16 @@ std::filesystem::path executable_folder() {
 // regular file counts as found: a folder or a broken link of that name is passed over.
 std::string data_file_path(const std::string& name) {
   if (file_kind(name) == FileKind::kRegular) return file_disk_name(name);
+  // Beside the program only where its folder can be told; the installed folder in any case.
+  std::vector<std::filesystem::path> candidates;
   const std::filesystem::path folder = executable_folder();
-  const std::filesystem::path candidates[] = {folder / name,
-                                              folder / ".." / "share" / "bilex" / name,
-                                              std::filesystem::path(BILEX_DATA_DIR) / name};
+  if (!folder.empty()) {
+    candidates.push_back(folder / name);
+    candidates.push_back(folder / ".." / "share" / "bilex" / name);
+  }
+  candidates.push_back(std::filesystem::path(BILEX_DATA_DIR) / name);
   for (const auto& candidate : candidates)
-    if (!folder.empty() && file_kind(candidate.string()) == FileKind::kRegular)
+    if (file_kind(candidate.string()) == FileKind::kRegular)
       return file_disk_name(candidate.string());
   return name;
 }

@@ -5,6 +5,7 @@
 
 #include "text/draw_text.h"
 #include "text/script_text.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr int16_t kColumnWidth = 126;
 constexpr int16_t kFirstY = 177;
 constexpr int16_t kRowHeight = 15;
 constexpr int kNamesPerRow = 5;
-constexpr size_t kShownNameLength = 8;
+constexpr uint8_t kShownNameLength = 8;
 
 // Name order, byte by byte; a name that begins another is the smaller.
 bool entry_order(const DirEntry& a, const DirEntry& b) {
@@ -40,12 +41,19 @@ void sort_entries(std::vector<DirEntry>& table, int l, int r) {
 }
 
 // The name up to its first dot, at most 8 characters; a name that starts with its dot or has
-// none is shown whole, as far as 8 characters go.
+// none is shown whole, as far as 8 characters go. The host's names are UTF-8: a character that
+// the code holds is shown as itself, every other one as "?", one for each character (or broken
+// byte sequence), as are the control characters and the backslash and backquote, which
+// draw_text would not show as written.
 ScriptText shown_name(const char* name) {
   std::string_view shown(name);
   const size_t dot = shown.find('.');
   if (dot != std::string_view::npos && dot > 0) shown = shown.substr(0, dot);
-  return text_of_bytes(shown.substr(0, kShownNameLength));
+  ScriptText text = from_utf8(shown);
+  for (int i = 0; i < text.length; ++i)
+    if (text.codes[i] == '\\' || text.codes[i] == '`') text.codes[i] = '?';
+  if (text.length > kShownNameLength) text.length = kShownNameLength;
+  return text;
 }
 
 std::string search_pattern(const std::string& extension) {

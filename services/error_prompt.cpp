@@ -91,6 +91,13 @@ void critical_error_handler(uint8_t error_class, uint8_t drive, uint16_t error_c
   critical_error.error_code = static_cast<uint8_t>(error_code & 0xFF);
 }
 
+char retry_abort_prompt(const ScriptText& first_line, const ScriptText& second_line) {
+  Dialog box = kErrorBox;
+  box.lines[3] = {kCentred, 100, 15, first_line};
+  box.lines[4] = {kCentred, 125, 11, second_line};
+  return run_dialog(box) < 2 ? 'R' : 'A';
+}
+
 char io_error_prompt() {
   if (!critical_error.occurred) {
     critical_error = CriticalErrorRecord{};

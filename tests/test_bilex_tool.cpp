@@ -1,7 +1,10 @@
 // bilex-tool run as a process on pairs in a scratch folder: export and import, their refusals,
 // the all-or-nothing append under failing and crashing writes, and lookup.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include "dict/append.h"
 #include "platform/file_io.h"
 #include "tests/dictionary_fixture.h"
+#include "text/draw_text.h"
 #include "text/utf8.h"
 
 namespace {
@@ -37,15 +41,18 @@ ToolRun run_tool(const ScratchDir& dir, const std::string& arguments,
 
 std::vector<std::string> folder_names(const ScratchDir& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
-    if (entry.path().filename() != "tool.out" && entry.path().filename() != "tool.err")
-      names.push_back(entry.path().filename().string());
+  // The lock files stay, empty, so that every program locks the same one: they are no trace.
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "tool.out" && name != "tool.err" && !(name[0] == '.' && name.ends_with(".lock")))
+      names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
 
-// A TSV holding the character of every code that has one, each field filled to its capacity:
-// ASCII, the Latin extras, Thai 160-228 and the pair ั้ (235).
+// A TSV holding the character of every code that has one, each field filled as far as its
+// capacity and its row's cells let it: ASCII, the Latin extras, Thai 160-228 and the pair ั้ (235).
 std::string every_code_tsv() {
   std::vector<std::string> characters;
   for (int code = 32; code <= 255; ++code) {
@@ -59,18 +66,28 @@ std::string every_code_tsv() {
   std::string tsv;
   size_t next = 0;
   const int capacities[3] = {20, 20, 50};
+  const int cells[3] = {15, 15, 32};
   while (next < characters.size()) {
     for (int field = 0; field < 3; ++field) {
       if (field > 0) tsv += '\t';
       // Every headword starts with a letter, so that none is "0" or empty.
-      int taken = field == 0 ? 1 : 0;
-      if (field == 0) tsv += 'w';
-      for (; taken < capacities[field] && next < characters.size(); ++taken)
-        tsv += characters[next++];
+      std::string text = field == 0 ? "w" : "";
+      for (; next < characters.size(); ++next) {
+        const ScriptText longer = from_utf8(text + characters[next]);
+        if (longer.length > capacities[field] || drawn_cells(longer) > cells[field]) break;
+        text += characters[next];
+      }
+      tsv += text;
     }
     tsv += '\n';
   }
   return tsv;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
 }
 
 struct BilexTool : InScratchDir {
@@ -155,13 +172,36 @@ TEST_F(BilexTool, ExportRefusesToWriteOverThePairItReads) {
   write_dictionary(dir, {{"cat", "แมว", ""}});
   const std::vector<uint8_t> data = read_file_bytes(dir.file("ENGLISH1.DIC"));
   const std::vector<uint8_t> index = read_file_bytes(dir.file("ENGLISH1.IDX"));
-  for (const char* file : {"ENGLISH1.DIC", "ENGLISH1.IDX", "./ENGLISH1.DIC"}) {
+  // Every spelling, path and link of the pair's files, and of names the program takes for them.
+  std::filesystem::create_directory(dir.file("sub"));
+  std::filesystem::create_symlink("../ENGLISH1.IDX", dir.file("sub/linked"));
+  std::filesystem::create_symlink("english1.dic", dir.file("to-variant"));
+  for (const char* file : {"ENGLISH1.DIC", "ENGLISH1.IDX", "./ENGLISH1.DIC", "english1.dic",
+                           "sub/../English1.Idx", "sub/linked", "to-variant"}) {
     const ToolRun run = run_tool(dir, std::string("export ENGLISH1 ") + file);
     EXPECT_EQ(run.status, 1) << file;
     EXPECT_NE(run.err.find("will not write"), std::string::npos) << run.err;
     EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data);
     EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.IDX")), index);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("english1.dic")));
   }
+}
+
+// A data file and an index of two spellings are no one dictionary's: refused, naming both, and
+// nothing is read or written; the spelling given finds its own family beside another.
+TEST_F(BilexTool, APairIsOneFamilyOfNames) {
+  write_dictionary(dir, {{"cat", "", ""}}, "mydict");
+  write_text("MYDICT.DIC", "text that is no dictionary");
+  const std::vector<uint8_t> index = read_file_bytes(dir.file("mydict.IDX"));
+  const ToolRun mixed = run_tool(dir, "import MYDICT more.tsv");
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_NE(mixed.err.find("MYDICT.DIC and mydict.IDX are not the files of one dictionary"),
+            std::string::npos)
+      << mixed.err;
+  EXPECT_EQ(read_file_bytes(dir.file("mydict.IDX")), index);
+  const ToolRun own = run_tool(dir, "lookup mydict cat");
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(own.out, "1\tcat\t\t\n");
 }
 
 TEST_F(BilexTool, TabfileFormJoinsTheTextsWithBackslashN) {
@@ -179,10 +219,10 @@ TEST_F(BilexTool, RefusedLinesAreReportedByNumberAndNothingIsWritten) {
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"bad\xff", "not UTF-8"},
-      {"over\xC0\xAFlong", "not UTF-8"},
-      {"surrogate\xED\xA0\x80", "not UTF-8"},
-      {"cut short\xE0\xB8", "not UTF-8"},
+      {"bad\xff", "headword not UTF-8"},
+      {"over\xC0\xAFlong", "headword not UTF-8"},
+      {"surrogate\xED\xA0\x80", "headword not UTF-8"},
+      {"cut short\xE0\xB8", "headword not UTF-8"},
       {"kanji\t\xE6\x97\xA5",
        "short text holds a character the dictionary's code cannot hold "
        "(U+65E5)"},
@@ -194,8 +234,16 @@ TEST_F(BilexTool, RefusedLinesAreReportedByNumberAndNothingIsWritten) {
       {std::string(21, 'h'), "headword longer than 20 characters"},
       {"ok\t" + std::string(21, 's'), "short text longer than 20 characters"},
       {"ok\t\t" + std::string(51, 'l'), "long text longer than 50 characters"},
+      {std::string(16, 'h'), "headword 16 cells wide, wider than the 15 cells of its row"},
+      {"ok\t" + std::string(16, 's'), "short text 16 cells wide, wider than the 15 cells"},
+      // Fifty codes, thirty-three letters: seventeen with a mark that takes no cell of its own.
+      {"ok\t\t" + repeated("กี", 17) + repeated("ก", 16),
+       "long text 33 cells wide, wider than the 32 cells"},
+      {"ok\t\t" + repeated("é", 33), "long text 33 cells wide"},
   };
-  std::string tsv = "good\tดี\n";
+  // Fields that fit exactly: twenty codes in fifteen cells, fifty codes in thirty-two.
+  std::string tsv = "good\t" + repeated("ดี", 5) + repeated("ด", 10) + "\t" + repeated("ก้", 18) +
+                    repeated("ก", 14) + "\n";
   std::string expected_err;
   for (size_t i = 0; i < cases.size(); ++i) {
     tsv += cases[i].line + "\n";
@@ -225,31 +273,42 @@ TEST_F(BilexTool, RefusedLinesAreReportedByNumberAndNothingIsWritten) {
   }
 }
 
-TEST_F(BilexTool, CutShortensLongFieldsAndWarnsWithTheLine) {
-  const std::string thai60 = [] {
-    std::string s;
-    for (int i = 0; i < 60; ++i) s += "ก";
-    return s;
-  }();
-  write_text("long.tsv",
-             "fine\n" + std::string(25, 'h') + "\t" + std::string(22, 's') + "\t" + thai60 + "\n");
+TEST_F(BilexTool, CutShortensFieldsAtAWholeCharacterAndWarnsWithTheLine) {
+  struct Case {
+    std::string line;
+    TestEntry stored;
+  };
+  const std::vector<Case> cases = {
+      // Too wide: cut to the row's cells.
+      {std::string(25, 'h') + "\t" + std::string(16, 's') + "\t" + repeated("ก", 60),
+       {std::string(15, 'h'), std::string(15, 's'), repeated("ก", 32)}},
+      // Too many codes for the field: seventeen letters of three codes each keep sixteen whole
+      // ones (48 codes) rather than 50 codes that end between a letter and its marks.
+      {"x\t\t" + repeated("กี้", 17), {"x", "", repeated("กี้", 16)}},
+      // A letter with its marks in the last cell stays whole.
+      {"y\t\t" + std::string(31, 'l') + "ก้" + "a", {"y", "", std::string(31, 'l') + "ก้"}},
+  };
+  std::string tsv = "fine\n";
+  for (const Case& c : cases) tsv += c.line + "\n";
+  write_text("long.tsv", tsv);
   const ToolRun refused = run_tool(dir, "import ENGLISH1 long.tsv");
   EXPECT_EQ(refused.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir.file("ENGLISH1.DIC")));
 
   const ToolRun run = run_tool(dir, "import --cut ENGLISH1 long.tsv");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.err.find("long.tsv:2: warning: headword longer than 20 characters"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("long.tsv:2: warning: short text longer"), std::string::npos);
-  EXPECT_NE(run.err.find("long.tsv:2: warning: long text longer"), std::string::npos);
+  for (const char* warning :
+       {"long.tsv:2: warning: headword longer than 20 characters: cut\n",
+        "long.tsv:2: warning: short text 16 cells wide, wider than the 15 cells of its row: cut\n",
+        "long.tsv:2: warning: long text longer than 50 characters: cut\n",
+        "long.tsv:3: warning: long text longer than 50 characters: cut\n",
+        "long.tsv:4: warning: long text 33 cells wide, wider than the 32 cells of its row: cut\n"})
+    EXPECT_NE(run.err.find(warning), std::string::npos) << warning << "\nin:\n" << run.err;
   EXPECT_EQ(run.err.find("long.tsv:1:"), std::string::npos);
   const std::vector<TestEntry> entries = read_entries(dir);
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[1], (TestEntry{std::string(20, 'h'), std::string(20, 's'),
-                                   thai60.substr(0, 50 * std::string("ก").size())}));
-  EXPECT_EQ(read_index_headwords(dir)[1], std::string(20, 'h'));
+  ASSERT_EQ(entries.size(), cases.size() + 1);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(entries[i + 1], cases[i].stored) << i;
+  EXPECT_EQ(read_index_headwords(dir)[1], std::string(15, 'h'));
 }
 
 TEST_F(BilexTool, LookupNumbersMatchesInRecordOrderAndAnswersLikeGrep) {
@@ -271,11 +330,19 @@ TEST_F(BilexTool, LookupNumbersMatchesInRecordOrderAndAnswersLikeGrep) {
     int status;
   };
   const std::vector<Case> misses = {
-      {"lookup ENGLISH1 cat", 1}, {"lookup ENGLISH1 " + std::string(21, 'a'), 1},
-      {"lookup ENGLISH1 日", 1},  {"lookup NOSUCH act", 1},
-      {"lookup ENGLISH1", 2},     {"lookup --fast ENGLISH1 act", 2},
-      {"frobnicate", 2},          {"", 2},
-      {"import ENGLISH1", 2},     {"export", 2},
+      {"lookup ENGLISH1 cat", 1},
+      {"lookup ENGLISH1 " + std::string(21, 'a'), 1},
+      {"lookup ENGLISH1 日", 1},
+      {"lookup NOSUCH act", 1},
+      {"lookup ENGLISH1", 2},
+      {"lookup --fast ENGLISH1 act", 2},
+      {"frobnicate", 2},
+      {"", 2},
+      {"import ENGLISH1", 2},
+      {"export", 2},
+      {"lookup ENGLISH1 ''", 2},
+      {"lookup ENGLISH1 act --cut", 2},
+      {"--cut import ENGLISH1 -", 2},
   };
   for (const Case& c : misses) {
     const ToolRun miss = run_tool(dir, c.arguments);
@@ -284,9 +351,15 @@ TEST_F(BilexTool, LookupNumbersMatchesInRecordOrderAndAnswersLikeGrep) {
   }
   const ToolRun missing = run_tool(dir, "lookup NOSUCH act");
   EXPECT_EQ(missing.err, "bilex-tool: no dictionary NOSUCH (NOSUCH.DIC)\n");
-  const ToolRun help = run_tool(dir, "--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("usage: bilex-tool export"), std::string::npos);
+  for (const char* asked : {"--help", "-h", "import --help", "lookup ENGLISH1 act -h"}) {
+    const ToolRun help = run_tool(dir, asked);
+    EXPECT_EQ(help.status, 0) << asked;
+    EXPECT_NE(help.out.find("usage: bilex-tool export"), std::string::npos) << asked;
+  }
+  EXPECT_EQ(run_tool(dir, "--version").out.rfind("bilex-tool ", 0), 0u);
+  // Options may follow the operands; "--" ends them.
+  EXPECT_EQ(run_tool(dir, "export ENGLISH1 --tabfile").out.rfind("act\tทำ\\n", 0), 0u);
+  EXPECT_EQ(run_tool(dir, "lookup -- ENGLISH1 -x").status, 1);
 }
 
 std::vector<DictRecord> records_of(const std::vector<std::string>& headwords) {
@@ -302,8 +375,9 @@ TEST_F(BilexTool, FailedAppendLeavesThePairAsItWas) {
     FileOp op;
     int host_errno;
   };
+  // (The old records are copied inside the kernel, which counts as a write.)
   const Case cases[] = {{FileOp::kCreate, ENOSPC}, {FileOp::kWrite, ENOSPC}, {FileOp::kSync, EIO},
-                        {FileOp::kOpen, EIO},      {FileOp::kRename, EIO},   {FileOp::kRead, EIO},
+                        {FileOp::kOpen, EIO},      {FileOp::kRename, EIO},   {FileOp::kClose, EIO},
                         {FileOp::kLength, EIO}};
   for (const bool existing : {true, false}) {
     for (const Case& c : cases) {
@@ -319,8 +393,7 @@ TEST_F(BilexTool, FailedAppendLeavesThePairAsItWas) {
       const bool appended =
           append_entries("ENGLISH1.DIC", "ENGLISH1.IDX", records_of({"new", "newer"}), failure);
       file_io_clear_faults();
-      if (!existing &&
-          (c.op == FileOp::kRead || c.op == FileOp::kOpen || c.op == FileOp::kLength)) {
+      if (!existing && (c.op == FileOp::kOpen || c.op == FileOp::kLength)) {
         EXPECT_TRUE(appended);  // a new pair has nothing to read
         continue;
       }
@@ -358,7 +431,9 @@ TEST_F(BilexTool, ImportThroughLinksToAnotherDiskKeepsTheLinks) {
   for (const auto& item : std::filesystem::directory_iterator(place))
     left.push_back(item.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
+  // No temporary file is left; the lock files stand beside the files the links lead to.
+  EXPECT_EQ(left, (std::vector<std::string>{".ENGLISH1.DIC.lock", ".ENGLISH1.IDX.lock",
+                                            "ENGLISH1.DIC", "ENGLISH1.IDX"}));
   std::filesystem::remove_all(place);
 }
 
@@ -421,3 +496,70 @@ TEST_F(BilexTool, CrashAtAnyPointLosesNothing) {
 }
 
 }  // namespace
+
+// The import reads as it goes: whatever its input, the tool's peak memory stays far below what
+// holding the input would take. The input comes through a pipe as it is generated.
+struct ImportedStream {
+  int status = -1;
+  long peak_kilobytes = 0;
+};
+
+// Runs `bilex-tool import BIG FILE` in `dir`, writing `lines` copies of `line` into its standard
+// input when FILE is "-".
+ImportedStream import_stream(const ScratchDir& dir, const char* file, const std::string& line,
+                             long lines) {
+  int to_tool[2];
+  if (pipe(to_tool) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(to_tool[0], 0);
+    close(to_tool[0]);
+    close(to_tool[1]);
+    // Under AddressSanitizer freed memory is held back (256 MB by default) to catch its use:
+    // that is the sanitizer's memory, not the import's.
+    const char* asan = getenv("ASAN_OPTIONS");
+    const std::string options = std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=1";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    if (chdir(dir.path.c_str()) == 0 && freopen("/dev/null", "w", stderr) != nullptr)
+      execl(BILEX_TOOL, "bilex-tool", "import", "BIG", file, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_tool[0]);
+  // The tool may stop reading early: a write to it then fails instead of killing the test.
+  signal(SIGPIPE, SIG_IGN);
+  std::string block;
+  for (long written = 0; written < lines;) {
+    block.clear();
+    for (; written < lines && block.size() < (1 << 20); ++written) block += line;
+    if (write(to_tool[1], block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+  }
+  close(to_tool[1]);
+  int status = 0;
+  rusage usage = {};
+  ImportedStream result;
+  if (wait4(child, &status, 0, &usage) == child && WIFEXITED(status))
+    result.status = WEXITSTATUS(status);
+  result.peak_kilobytes = usage.ru_maxrss;
+  signal(SIGPIPE, SIG_DFL);
+  return result;
+}
+
+TEST_F(BilexTool, ImportMemoryStaysFlatWhateverTheInput) {
+  constexpr long kLimitKilobytes = 64 * 1024;
+  // A million lines: taken, every one.
+  const ImportedStream many = import_stream(dir, "-", "word\tคำ\tความหมายของคำ\n", 1000000);
+  EXPECT_EQ(many.status, 0);
+  EXPECT_LT(many.peak_kilobytes, kLimitKilobytes);
+  EXPECT_EQ(std::filesystem::file_size(dir.file("BIG.DIC")), 1000000u * 93);
+  EXPECT_EQ(std::filesystem::file_size(dir.file("BIG.IDX")), 1000000u * 21);
+  std::filesystem::remove(dir.file("BIG.DIC"));
+  std::filesystem::remove(dir.file("BIG.IDX"));
+  // A line of a gigabyte, and an input without end: refused as soon as the line is too long.
+  const ImportedStream long_line = import_stream(dir, "-", std::string(1 << 20, 'a'), 1024);
+  const ImportedStream endless = import_stream(dir, "/dev/zero", "", 0);
+  for (const ImportedStream& refused : {long_line, endless}) {
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_LT(refused.peak_kilobytes, kLimitKilobytes);
+  }
+  EXPECT_EQ(folder_names(dir), std::vector<std::string>{});
+}

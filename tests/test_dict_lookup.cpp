@@ -117,7 +117,12 @@ TEST_F(DictLookup, ScanGoesOnAfterEachAction) {
   close_file(data);
   close_file(index);
   start_headless_screen(false, "Esc");
-  EXPECT_FALSE(delete_with_question(pair, 1));
+  PairLock lock;
+  int32_t k1 = 1;
+  EXPECT_EQ(
+      delete_with_question(pair, k1, DictRecord{from_utf8("teal"), from_utf8("s"), from_utf8("l")},
+                           IndexRecord{from_utf8("teal")}, lock),
+      DeleteOutcome::kKept);
   EXPECT_EQ(position(index), 2);
   EXPECT_EQ(find_next_match(index, from_utf8("TEA"), found), 2);
   // Confirmed deletion: the entry that took the number is examined next, so "team" (now 3)
@@ -125,7 +130,12 @@ TEST_F(DictLookup, ScanGoesOnAfterEachAction) {
   close_file(data);
   close_file(index);
   start_headless_screen(false, "Ctrl-C");
-  EXPECT_TRUE(delete_with_question(pair, 2));
+  int32_t k2 = 2;
+  EXPECT_EQ(
+      delete_with_question(pair, k2, DictRecord{from_utf8("steam"), from_utf8("s"), from_utf8("l")},
+                           IndexRecord{from_utf8("steam")}, lock),
+      DeleteOutcome::kDeleted);
+  unlock_pair(lock);
   EXPECT_EQ(position(index), 2);
   EXPECT_EQ(all_matches("TEA"), (std::vector<int32_t>{3}));
 }

@@ -60,7 +60,7 @@ TEST_F(DictRecords, NewPairIsEmptyAndNotLatinKeyed) {
   write_pair({});
   FilePair pair;
   bind_pair(pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
-  ASSERT_TRUE(pair_opens(pair));
+  ASSERT_TRUE(pair_opens(pair).opens);
   EXPECT_EQ(read_file_bytes("ENGLISH1.DIC").size(), 0u);
   EXPECT_EQ(read_file_bytes("ENGLISH1.IDX").size(), 0u);
   open_file(pair.data, kDictRecordSize);
@@ -155,11 +155,11 @@ TEST_F(DictRecordsDeathTest, FailingOperationsEndWithTheRunTimeError) {
 TEST_F(DictRecords, PairOpensNeedsBothFilesAndCreatesNothing) {
   FilePair pair;
   bind_pair(pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
-  EXPECT_FALSE(pair_opens(pair));
+  EXPECT_FALSE(pair_opens(pair).opens);
   EXPECT_FALSE(std::filesystem::exists("ENGLISH1.DIC"));
   EXPECT_FALSE(std::filesystem::exists("ENGLISH1.IDX"));
   write_pair({entry("a")});
-  EXPECT_TRUE(pair_opens(pair));
+  EXPECT_TRUE(pair_opens(pair).opens);
   EXPECT_FALSE(pair.data.is_open);
   EXPECT_FALSE(pair.index.is_open);
 }
@@ -204,8 +204,9 @@ TEST_F(DictRecordsMend, IndexOutOfStepIsRebuiltFromTheDataFile) {
       write_file_bytes("ENGLISH1.IDX", c.index);
     FilePair pair;
     bind_pair(pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
-    EXPECT_TRUE(pair_opens(pair)) << c.what;
-    EXPECT_TRUE(last_pair_mend.index_rebuilt) << c.what;
+    const PairCheck check = pair_opens(pair);
+    EXPECT_TRUE(check.opens) << c.what;
+    EXPECT_TRUE(check.mend.index_rebuilt) << c.what;
     EXPECT_EQ(read_file_bytes("ENGLISH1.IDX"), index_of(words)) << c.what;
     EXPECT_EQ(read_file_bytes("ENGLISH1.DIC"), data) << c.what;
     EXPECT_FALSE(std::filesystem::exists("TEMP.DTA")) << c.what;
@@ -213,8 +214,9 @@ TEST_F(DictRecordsMend, IndexOutOfStepIsRebuiltFromTheDataFile) {
   // A pair in step is left alone.
   FilePair pair;
   bind_pair(pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
-  EXPECT_TRUE(pair_opens(pair));
-  EXPECT_FALSE(last_pair_mend.index_rebuilt);
+  const PairCheck check = pair_opens(pair);
+  EXPECT_TRUE(check.opens);
+  EXPECT_FALSE(check.mend.index_rebuilt);
 }
 
 TEST_F(DictRecordsMend, IndexWithoutDataFileIsKeptAsideNeverOverwritten) {
@@ -223,10 +225,11 @@ TEST_F(DictRecordsMend, IndexWithoutDataFileIsKeptAsideNeverOverwritten) {
   FilePair pair;
   bind_pair(pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(pair_opens(pair));
+  const PairCheck check = pair_opens(pair);
+  EXPECT_FALSE(check.opens);
   const std::string message = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(last_pair_mend.index_kept_aside);
-  EXPECT_EQ(last_pair_mend.kept_aside_name, "ENGLISH1.IDX.orphan1");
+  EXPECT_TRUE(check.mend.index_kept_aside);
+  EXPECT_EQ(check.mend.kept_aside_name, "ENGLISH1.IDX.orphan1");
   EXPECT_NE(message.find("ENGLISH1.IDX.orphan1"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists("ENGLISH1.IDX"));
   EXPECT_EQ(read_file_bytes("ENGLISH1.IDX.orphan1"), index_of({"kept"}));
@@ -246,7 +249,7 @@ TEST_F(DictRecordsMend, MendStoppedAtAnyStepIsFinishedByTheNextOpening) {
       file_io_crash_after(ops);
       FilePair pair;
       bind_pair(pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
-      _exit(pair_opens(pair) ? 0 : 1);
+      _exit(pair_opens(pair).opens ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -255,7 +258,7 @@ TEST_F(DictRecordsMend, MendStoppedAtAnyStepIsFinishedByTheNextOpening) {
     EXPECT_EQ(read_file_bytes("ENGLISH1.DIC"), data);
     FilePair pair;
     bind_pair(pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
-    ASSERT_TRUE(pair_opens(pair));
+    ASSERT_TRUE(pair_opens(pair).opens);
     EXPECT_EQ(read_file_bytes("ENGLISH1.IDX"), index_of({"one", "two", "three"})) << ops;
     if (WEXITSTATUS(status) == 0) break;
   }

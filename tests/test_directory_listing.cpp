@@ -13,6 +13,7 @@
 #include "tests/dictionary_fixture.h"
 #include "tests/test_support.h"
 #include "text/draw_text.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -115,6 +116,22 @@ TEST_F(DirectoryListing, NamesAreCutAtTheirFirstDotOrToEightCharacters) {
 
   make_files({"NODOT", "TENLETTERS"});
   EXPECT_EQ(drawn_listing(""), expected_page({{20, 177, "NODOT"}, {146, 177, "TENLETTE"}}));
+}
+
+// The host's names are UTF-8: what the code holds is shown, each other character as "?".
+TEST_F(DirectoryListing, NamesShowWhatTheCodeHoldsAndAQuestionMarkForEachOtherCharacter) {
+  make_files(
+      {"A\x01"
+       "B.DIC",
+       "A\\B.DIC", "A`B.DIC", "A\xFF.DIC", "\xC3\x89T\xC3\x89.DIC", "\xE0\xB8\x81\xE0\xB8\x82.DIC",
+       "\xE6\x97\xA5\xE6\x9C\xAC.DIC"});
+  const std::vector<uint8_t> drawn = drawn_listing(".DIC");
+  // A control character, a backslash, a backquote, a broken byte; ÉTÉ; กข; two CJK characters.
+  const char* const shown[] = {"A?B", "A?B", "A?B", "A?", "ÉTÉ", "กข", "??"};
+  for (int k = 0; k < 7; ++k)
+    draw_text(static_cast<int16_t>(20 + 126 * (k % 5)), static_cast<int16_t>(177 + 15 * (k / 5)),
+              from_utf8(shown[k]));
+  EXPECT_EQ(drawn, take_page());
 }
 
 TEST_F(DirectoryListing, HiddenFilesAreNotListed) {

@@ -1,6 +1,9 @@
 // The start picture: the size check, the tile grid drawn from LOGO.PIC, its failures, and the
 // tool that makes LOGO.PIC from data/logo.png.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -146,6 +149,35 @@ TEST_F(LogoTest, PictureIsFoundWhateverTheCaseOfItsName) {
   std::filesystem::remove("logo.pic");
   std::filesystem::create_directory("LOGO.PIC");
   EXPECT_NE(data_file_path("LOGO.PIC"), "LOGO.PIC");  // the installed picture instead
+}
+
+// Where the program cannot tell its own folder (no /proc to read it from), the installed data
+// folder is still looked in. Run in a mount namespace of its own, so that hiding /proc and
+// putting a picture in the installed folder touch nothing outside the test: root only.
+TEST_F(LogoTest, InstalledPictureIsFoundWhereTheProgramsFolderIsUnknown) {
+  const std::filesystem::path installed(BILEX_DATA_DIR);
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, for a mount namespace of its own";
+  const pid_t child = fork();
+  if (child == 0) {
+    constexpr int kNoNamespace = 77;
+    // Private first: no mount made below may reach the host's mounts.
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      _exit(kNoNamespace);
+    std::error_code error;
+    if (!std::filesystem::is_directory(installed.parent_path(), error) ||
+        mount("tmpfs", "/proc", "tmpfs", 0, "size=64k") != 0 ||
+        mount("tmpfs", installed.parent_path().c_str(), "tmpfs", 0, "size=256k") != 0)
+      _exit(kNoNamespace);
+    std::filesystem::create_directories(installed, error);
+    write_file_bytes((installed / "LOGO.PIC").string(), logo_file({0, 0, 44, 199}));
+    _exit(data_file_path("LOGO.PIC") == (installed / "LOGO.PIC").string() ? 0 : 1);
+  }
+  int child_status = 0;
+  ASSERT_EQ(waitpid(child, &child_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(child_status));
+  if (WEXITSTATUS(child_status) == 77) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(child_status), 0);
 }
 
 using LogoDeathTest = LogoTest;

@@ -1,11 +1,13 @@
 // The printer's paper: a card's byte stream drawn on sheets of continuous paper, where the dots
-// land, how sheets follow one another, hostile streams, the bilex-printout command and the
-// window's printer that writes printouts/.
+// land, how sheets follow one another, hostile streams, the bilex-printout command, and the
+// window's printer port that writes LPT1.PRN and printouts/.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "platform/graphics.h"
 #include "platform/png_image.h"
 #include "platform/printout/printout.h"
+#include "platform/sdl/printer_port.h"
 #include "platform/sdl/sdl_printer.h"
 #include "test_support.h"
 #include "text/draw_text.h"
@@ -109,6 +112,9 @@ Extent dot_extent(const PaperPage& page, int64_t from_row = INT64_MIN, int64_t t
 // The margin is 16 columns of 1/10 in; a bit-image column is 1/120 in = 6 grid columns.
 constexpr int64_t kCardLeft = 16 * 72;
 constexpr int64_t kCardStep = 22 * 24 - 46;
+// The first line of a sheet: 1/3 in below its top edge. The last 1/3 in stays free.
+constexpr int64_t kTopOfForm = 72;
+constexpr int64_t kLetterRows = 11 * 216;
 
 // The ink's extent on a PNG sheet, in pixels: darker than half grey.
 struct InkBox {
@@ -164,14 +170,14 @@ TEST(Printout, CardFrameLiesWhereTheBytesPutIt) {
   const std::vector<PaperPage> pages = print(card_stream());
   ASSERT_EQ(pages.size(), 1u);
   // The outer frame (1,0)-(337,86): screen column x is 6x grid columns right of the margin,
-  // screen row y is 3y rows of 1/216 in below the top edge.
+  // screen row y is 3y rows of 1/216 in below the top of form.
   const Extent dots = dot_extent(pages[0]);
   EXPECT_EQ(dots.left, kCardLeft + 1 * 6);
   EXPECT_EQ(dots.right, kCardLeft + 337 * 6);
-  EXPECT_EQ(dots.top, 0);
-  EXPECT_EQ(dots.bottom, 86 * 3);
-  EXPECT_TRUE(has_dot(pages[0], kCardLeft + 100 * 6, 86 * 3));
-  EXPECT_FALSE(has_dot(pages[0], kCardLeft + 100 * 6, 85 * 3));
+  EXPECT_EQ(dots.top, kTopOfForm);
+  EXPECT_EQ(dots.bottom, kTopOfForm + 86 * 3);
+  EXPECT_TRUE(has_dot(pages[0], kCardLeft + 100 * 6, kTopOfForm + 86 * 3));
+  EXPECT_FALSE(has_dot(pages[0], kCardLeft + 100 * 6, kTopOfForm + 85 * 3));
 
   // The same on the PNG, with a ruler: discs 1/72 in across, their left and top edges on the
   // dot positions, at 200 dpi.
@@ -186,8 +192,8 @@ TEST(Printout, CardFrameLiesWhereTheBytesPutIt) {
   const double dpi = kPagePngDpi;
   EXPECT_NEAR(ink.left / dpi, 1.6 + 1 / 120.0, 1.5 / dpi);
   EXPECT_NEAR((ink.right + 1) / dpi, 1.6 + 337 / 120.0 + 1 / 72.0, 1.5 / dpi);
-  EXPECT_NEAR(ink.top / dpi, 0.0, 1.5 / dpi);
-  EXPECT_NEAR((ink.bottom + 1) / dpi, 87 / 72.0, 1.5 / dpi);
+  EXPECT_NEAR(ink.top / dpi, 1 / 3.0, 1.5 / dpi);
+  EXPECT_NEAR((ink.bottom + 1) / dpi, 1 / 3.0 + 87 / 72.0, 1.5 / dpi);
 }
 
 TEST(Printout, FedByteByByteGivesTheSameSheet) {
@@ -210,44 +216,81 @@ TEST(Printout, CardsFollowOneBelowTheOtherAcrossSheets) {
   // Each card moves the paper 22 bands of 24/216 in and back 46/216 in.
   const std::vector<PaperPage> two = print(repeated(card_stream(), 2));
   ASSERT_EQ(two.size(), 1u);
-  const Extent first = dot_extent(two[0], 0, kCardStep - 1);
-  const Extent second = dot_extent(two[0], kCardStep, INT64_MAX);
+  const Extent first = dot_extent(two[0], 0, kTopOfForm + kCardStep - 1);
+  const Extent second = dot_extent(two[0], kTopOfForm + kCardStep, INT64_MAX);
   EXPECT_EQ(second.top - first.top, kCardStep);
   EXPECT_EQ(second.bottom - first.bottom, kCardStep);
   EXPECT_EQ(second.left, first.left);
 
-  // Six cards: five on the first 11-in sheet, the sixth at 5 * 482 - 2376 rows on the second.
+  // Six cards on letter paper: five on the first sheet, the sixth 5 * 482 rows below the first,
+  // which is below the second sheet's top of form.
   const std::vector<PaperPage> six = print(repeated(card_stream(), 6));
   ASSERT_EQ(six.size(), 2u);
   EXPECT_EQ(six[0].number, 1);
   EXPECT_EQ(six[1].number, 2);
-  EXPECT_EQ(dot_extent(six[0], 4 * kCardStep, INT64_MAX).top, 4 * kCardStep);
-  EXPECT_EQ(dot_extent(six[1]).top, 5 * kCardStep - 11 * 216);
-  EXPECT_EQ(dot_extent(six[1]).bottom, 5 * kCardStep - 11 * 216 + 86 * 3);
+  EXPECT_EQ(dot_extent(six[0], 4 * kCardStep, INT64_MAX).top, kTopOfForm + 4 * kCardStep);
+  EXPECT_EQ(dot_extent(six[1]).top, kTopOfForm + 5 * kCardStep - kLetterRows);
+  EXPECT_EQ(dot_extent(six[1]).bottom, kTopOfForm + 5 * kCardStep - kLetterRows + 86 * 3);
+
+  // On A4 (2525 2/3 rows) the sixth card would reach over the perforation: it is printed whole at
+  // the second sheet's top of form, and the seventh follows it as usual.
+  const std::vector<PaperPage> seven = print(repeated(card_stream(), 7), kA4Paper);
+  ASSERT_EQ(seven.size(), 2u);
+  EXPECT_EQ(dot_extent(seven[0]).bottom, kTopOfForm + 4 * kCardStep + 86 * 3);
+  const double second_top = seven[1].top_unit;
+  const Extent moved = dot_extent(seven[1]);
+  const int64_t top_row = static_cast<int64_t>(second_top);
+  EXPECT_EQ(moved.top + top_row, static_cast<int64_t>(std::ceil(second_top)) + kTopOfForm);
+  EXPECT_EQ(moved.bottom - moved.top, kCardStep + 86 * 3);
 }
 
-TEST(Printout, BandAcrossTheSheetEdgeIsSplitBetweenSheets) {
-  // Line feeds of 2365/216 in put the band's top pin 11/216 in above the edge: pins 0 to 2 end
-  // above it, pin 3 (rows 2374 to 2377) crosses it, pins 4 to 7 lie below it.
-  Bytes stream = {27, 51, 215};
-  stream.insert(stream.end(), 11, 10);
-  stream.insert(stream.end(), {27, 76, 3, 0, 0xFF, 0xFF, 0xFF});
-  const std::vector<PaperPage> pages = print(stream);
-  ASSERT_EQ(pages.size(), 2u);
-  for (int pin = 0; pin < 8; ++pin) {
-    const int64_t row = 2365 + 3 * pin;
-    EXPECT_EQ(has_dot(pages[0], 0, row), pin <= 3) << pin;
-    EXPECT_EQ(has_dot(pages[1], 0, row), pin >= 3) << pin;
+TEST(Printout, BandsKeepClearOfTheMarginsAndThePerforation) {
+  // The head goes down 2208/216 in from the top of form, then n/216 in more; there a band of all
+  // eight pins (24/216 in with its lowest disc) is printed, a card's second band below it.
+  const auto band_at = [](int extra, bool second_band) {
+    Bytes stream = {27, 51, 184};
+    stream.insert(stream.end(), 12, 10);
+    stream.insert(stream.end(), {27, 74, static_cast<uint8_t>(extra), 27, 51, 24});
+    stream.insert(stream.end(), {27, 76, 1, 0, 0xFF, 10});
+    if (second_band) stream.insert(stream.end(), {27, 76, 1, 0, 0x01, 10});
+    return stream;
+  };
+  const int64_t margin_line = kLetterRows - 72;  // the bottom margin's first row
+  struct {
+    const char* what;
+    Bytes stream;
+    int64_t first_sheet_rows;  // dots of the first sheet; 0: that sheet is blank
+    int64_t band_row;          // of the top pin on the sheet that has it, from its top edge
+  } const cases[] = {
+      {"a band that ends at the bottom margin", band_at(0, false), 8, margin_line - 24},
+      {"a band one row lower goes to the next top of form", band_at(1, false), 0, kTopOfForm},
+      {"two bands kept together", band_at(0, true), 0, kTopOfForm},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<PaperPage> pages = print(c.stream);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].number, 1);
+    EXPECT_EQ(pages[0].top_unit, c.first_sheet_rows > 0 ? 0 : kLetterRows);
+    const Extent dots = dot_extent(pages[0]);
+    EXPECT_EQ(dots.top, c.band_row);
+    EXPECT_LE(dots.bottom + 3, margin_line);
   }
-  EXPECT_EQ(pages[0].dot_count, 4 * 3);
-  EXPECT_EQ(pages[1].dot_count, 5 * 3);
-  // On the PNG of the second sheet, pin 3's disc shows as the lower part at the top edge.
-  ScratchDir scratch;
-  std::string error;
-  ASSERT_TRUE(write_page_png(pages[1], scratch.file("second.png"), error)) << error;
-  RgbImage image;
-  ASSERT_TRUE(read_png(scratch.file("second.png"), image));
-  EXPECT_EQ(ink_extent(image).top, 0);
+
+  // A picture taller than a sheet: 150 lines of 24/216 in, each a column of all eight pins. It is
+  // split at a line, each part within the margins of its sheet, and no line is lost.
+  Bytes tall = {27, 51, 24};
+  for (int line = 0; line < 150; ++line) tall.insert(tall.end(), {27, 76, 1, 0, 0xFF, 10});
+  const std::vector<PaperPage> pages = print(tall);
+  ASSERT_EQ(pages.size(), 2u);
+  int64_t dots = 0;
+  for (const PaperPage& page : pages) {
+    const Extent e = dot_extent(page);
+    EXPECT_EQ(e.top, kTopOfForm);
+    EXPECT_LE(e.bottom + 3, margin_line);
+    dots += page.dot_count;
+  }
+  EXPECT_EQ(dots, 150 * 8);
 }
 
 TEST(Printout, StreamCutInsideABandPrintsTheColumnsThatArrived) {
@@ -259,11 +302,11 @@ TEST(Printout, StreamCutInsideABandPrintsTheColumnsThatArrived) {
   const std::vector<PaperPage> pages = print(cut, kLetterPaper, &truncated);
   EXPECT_TRUE(truncated);
   ASSERT_EQ(pages.size(), 1u);
-  const Extent band = dot_extent(pages[0], 24, 24 + 23);
+  const Extent band = dot_extent(pages[0], kTopOfForm + 24, kTopOfForm + 24 + 23);
   EXPECT_EQ(band.left, kCardLeft + 1 * 6);  // the frame's left line
   EXPECT_LE(band.right, kCardLeft + 199 * 6);
   const std::vector<PaperPage> full = print(whole);
-  EXPECT_GT(dot_extent(full[0], 24, 24 + 23).right, kCardLeft + 300 * 6);
+  EXPECT_GT(dot_extent(full[0], kTopOfForm + 24, kTopOfForm + 24 + 23).right, kCardLeft + 300 * 6);
 }
 
 TEST(Printout, HostileStreamsNeitherCrashNorPrintOutsideThePaper) {
@@ -323,12 +366,16 @@ TEST(Printout, HostileStreamsNeitherCrashNorPrintOutsideThePaper) {
     for (const PaperPage& page : pages) {
       EXPECT_GT(page.dot_count, 0) << c.what;
       EXPECT_EQ(page.columns, 8 * 720 + 360) << c.what;
+      // Nothing in the margins.
+      const Extent dots = dot_extent(page);
+      EXPECT_GE(dots.top, kTopOfForm) << c.what;
+      EXPECT_LE(dots.bottom + 3, kLetterRows - 72) << c.what;
     }
   }
-  // The climbing stream printed its dot at the very top of the first sheet.
+  // The climbing stream printed its dot at the top of form of the first sheet.
   const std::vector<PaperPage> top = print(climbing);
   ASSERT_EQ(top.size(), 1u);
-  EXPECT_TRUE(has_dot(top[0], 0, 0));
+  EXPECT_TRUE(has_dot(top[0], 0, kTopOfForm));
 }
 
 std::string command(const std::string& arguments) {
@@ -362,6 +409,7 @@ TEST(PrintoutCommand, WritesEverySheetAndReportsFailures) {
       {scratch.file("missing.prn") + " " + out, 2},
       {scratch.path + " " + out, 2},              // a folder
       {scratch.file("text.prn") + " " + out, 2},  // nothing printed
+      {"/dev/zero " + out, 2},                    // nothing printed, and no end
       {six + " " + scratch.file("no/such/folder/out.pdf"), 3},
       {scratch.file("cut.prn") + " " + scratch.file("cut.pdf"), 0},
       // The output, or a sheet's PNG, would be the capture itself.
@@ -421,7 +469,8 @@ TEST(PrintoutPaperPrinter, SheetsComeOutAfterAPauseAndAtTheEnd) {
   EXPECT_EQ(names[1].substr(names[1].size() - 6), "-1.png");
   RgbImage image;
   ASSERT_TRUE(read_png("printouts/" + names[1], image));
-  EXPECT_LE(ink_extent(image).top, 1);  // a fresh sheet: the card at its top
+  // A fresh sheet: the card at its top of form.
+  EXPECT_NEAR(ink_extent(image).top / double{kPagePngDpi}, 1 / 3.0, 1.5 / kPagePngDpi);
 
   // Two cards within the pause share a sheet; the end of the program lets it out. Names taken
   // by the first printout (same second or not) are never reused.
@@ -435,9 +484,37 @@ TEST(PrintoutPaperPrinter, SheetsComeOutAfterAPauseAndAtTheEnd) {
   ASSERT_EQ(names.size(), 4u);
   ASSERT_TRUE(read_png("printouts/" + names[3], image));
   const InkBox ink = ink_extent(image);
-  EXPECT_NEAR((ink.bottom + 1) / double{kPagePngDpi}, (kCardStep + 87 * 3) / 216.0, 1.5 / 200);
+  EXPECT_NEAR((ink.bottom + 1) / double{kPagePngDpi}, (kTopOfForm + kCardStep + 87 * 3) / 216.0,
+              1.5 / 200);
   paper_printer_end();
   EXPECT_EQ(sheets().size(), 4u);
+  ASSERT_EQ(chdir(previous), 0);
+  std::free(previous);
+}
+
+// The window's LPT1: the capture file holds each band at its line feed and the whole card once
+// the program waits (and flushes); a capture file removed meanwhile is made anew.
+TEST(PrintoutPrinterPort, TheCaptureFileIsWholeAfterEachCard) {
+  ScratchDir scratch;
+  char* previous = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(scratch.path.c_str()), 0);
+  EXPECT_EQ(printer_port_status(), 0x90);
+  const Bytes card = card_stream();
+  ASSERT_NE(card.back(), '\n');  // the card ends with its reverse feed, after the last band
+  for (uint8_t byte : card) printer_port_send(byte, 1000);
+  const Bytes bands = read_file_bytes(kPrinterCapture);
+  const size_t through_last_band =
+      static_cast<size_t>(card.rend() - std::find(card.rbegin(), card.rend(), uint8_t{'\n'}));
+  EXPECT_EQ(bands.size(), through_last_band);
+  printer_port_flush();
+  EXPECT_TRUE(read_file_bytes(kPrinterCapture) == card);
+
+  ASSERT_EQ(std::remove(kPrinterCapture), 0);
+  EXPECT_EQ(printer_port_status(), 0x90);
+  printer_port_send('\f', 2000);
+  EXPECT_EQ(read_file_bytes(kPrinterCapture), Bytes{'\f'});
+  printer_port_close();
+  paper_printer_end();
   ASSERT_EQ(chdir(previous), 0);
   std::free(previous);
 }

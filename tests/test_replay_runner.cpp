@@ -1,6 +1,9 @@
 // The headless backend and the replay runner: the key script, the due times of keys on the
 // virtual clock, the speaker log, the printer, the calendar, and the runner as a whole.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
+#include "tests/dictionary_fixture.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -441,7 +445,8 @@ TEST(ReplayRunnerConfigure, ResetsEverythingForTheNextReplay) {
   replay("Space");
   EXPECT_EQ(headless_now_us(), 0u);
   EXPECT_TRUE(headless_tone_log().empty());
-  EXPECT_EQ(free_disk_space_override, -1);
+  int64_t stated = 0;
+  EXPECT_FALSE(platform_stated_free_bytes(stated));
   platform_start();
   EXPECT_FALSE(mono_adapter_present);
   EXPECT_EQ(next_key(), ' ');  // the old script's Esc is gone
@@ -508,6 +513,58 @@ TEST(ReplayRunner, ScriptRunsTheProgramAndWritesItsOutputs) {
     EXPECT_EQ(run_headless("--dir " + run + " --keys - --tones /dev/full </dev/null 2>/dev/null"),
               2);
   }
+}
+
+void ignore_alarm(int) {}
+
+TEST(ReplayRunnerPrinter, TheFileHoldsTheWholeCardWhileTheProgramWaits) {
+  // The runner prints a card and then waits for a key, where its shot goes into a pipe: it
+  // stays in that wait, still running, until the test reads the pipe. The printer file read
+  // meanwhile already holds the whole card, to its closing reverse feed, and nothing more comes.
+  ScratchDir dir;
+  write_dictionary(dir, {{"elephant", "ช้าง", "สัตว์ใหญ่"}});
+  std::error_code error;
+  std::filesystem::copy_file(std::string(BILEX_BUILD_DIR) + "/LOGO.PIC", dir.file("LOGO.PIC"),
+                             error);
+  const std::string pause = dir.file("pause.png");
+  ASSERT_EQ(mkfifo(pause.c_str(), 0600), 0);
+  const std::string script = "Space Enter \"ele\" Enter Ctrl-P shot:" + pause + " \"0\" \"0\"";
+  write_file_bytes(dir.file("keys.txt"), bytes_of(script));
+  const std::string printer = dir.file("LPT1.PRN");
+  const pid_t runner = fork();
+  ASSERT_GE(runner, 0);
+  if (runner == 0) {
+    execl(BILEX_HEADLESS, BILEX_HEADLESS, "--dir", dir.path.c_str(), "--keys",
+          dir.file("keys.txt").c_str(), "--printer", printer.c_str(), nullptr);
+    _exit(127);
+  }
+  // Opening the pipe waits for the runner to open it for its shot; an alarm ends the wait if
+  // the runner never gets there.
+  struct sigaction alarm_action = {};
+  alarm_action.sa_handler = ignore_alarm;
+  sigaction(SIGALRM, &alarm_action, nullptr);
+  alarm(20);
+  const int shot = open(pause.c_str(), O_RDONLY);
+  alarm(0);
+  std::vector<uint8_t> while_waiting;
+  if (shot >= 0) {
+    while_waiting = read_file_bytes(printer);
+    char buffer[4096];
+    while (read(shot, buffer, sizeof buffer) > 0) {
+    }
+    close(shot);
+  } else {
+    kill(runner, SIGKILL);
+  }
+  int status = 0;
+  waitpid(runner, &status, 0);
+  ASSERT_GE(shot, 0) << "the runner never took its shot";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 124);
+  const std::vector<uint8_t> card = card_bytes({"elephant", "ช้าง", "สัตว์ใหญ่"});
+  ASSERT_GT(card.size(), 4096u);  // more than one buffer of the C library
+  EXPECT_EQ(while_waiting.size(), card.size());
+  EXPECT_TRUE(while_waiting == card);
+  EXPECT_TRUE(read_file_bytes(printer) == card);
 }
 
 }  // namespace

@@ -113,6 +113,26 @@ TEST_F(TextDraw, WidthOfTextsWithMarksAndLatinExtras) {
   EXPECT_GT(count_pixels(340, 60, 347, 139, 14), 0);
 }
 
+// drawn_cells is where draw_text puts the next letter: after every code, alone and after a
+// letter, an 'H' drawn next lands at x + 8 cells.
+TEST_F(TextDraw, DrawnCellsIsWhereTheNextLetterLands) {
+  for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    for (const ScriptText& before : {codes({}), codes({161})}) {
+      ScriptText text = before;
+      append_code(text, static_cast<uint8_t>(code));
+      ScriptText followed = text;
+      append_code(followed, 'H');
+      const std::vector<uint8_t> whole = drawn_text(100, followed);
+      gfx_clear_view();
+      draw_text(100, 100, text);
+      draw_text(static_cast<int16_t>(100 + 8 * drawn_cells(text)), 100, codes({'H'}));
+      EXPECT_EQ(band(), whole);
+    }
+  }
+  EXPECT_EQ(drawn_cells(codes({'c', 'a', 'f', 'e', 130, 161, 224, 96, 20})), 6);
+}
+
 // A text in a row of a given number of cells: counted as draw_text advances, cut at a whole
 // cell with the marks of that cell, and shown with the cut mark when it is wider.
 TEST_F(TextDraw, TextCutToItsRowKeepsWholeCellsAndMarksTheCut) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <utility>
@@ -299,12 +300,72 @@ TEST_F(TextFont, LookAlikesDifferByAWholeStroke) {
       {"ผ", "ฝ", 3}, {"พ", "ฟ", 3}, {"ถ", "ฤ", 2}, {"ณ", "ญ", 4}, {"ฒ", "ณ", 4},  {"ฑ", "ท", 6},
       {"ษ", "บ", 6}, {"ฯ", "ๆ", 6}, {"ั", "้", 6},   {"ั", "ิ", 6},   {"ุ", "ู", 6},    {"ิ", "ี", 3},
       {"ี", "ื", 2},   {"ิ", "ึ", 3},   {"๊", "้", 6},   {"่", "์", 6},   {"0", "@", 10}, {"0", "O", 6},
-      {"5", "S", 8}, {"1", "i", 8}, {"1", "l", 6}, {"M", "N", 6}, {"Q", "O", 4}};
+      {"5", "S", 8}, {"1", "i", 8}, {"1", "l", 6}, {"M", "N", 6}, {"Q", "O", 4},  {"2", "Z", 6},
+      {"!", "?", 8}, {"!", "t", 8}};
   for (const Pair& pair : pairs) {
     SCOPED_TRACE(std::string(pair.a) + " " + pair.b);
     const int d = distance(glyph_pixels(from_utf8(pair.a).codes[0]),
                            glyph_pixels(from_utf8(pair.b).codes[0]));
     EXPECT_GE(d, pair.at_least);
+  }
+}
+
+// A straight stroke stays straight: no pixel of a vertical or horizontal stroke is moved one place
+// aside. Such a jog is an empty place with ink before and after it along the stroke (for a
+// horizontal stroke two places on either side, so that the point of a V or the foot of a curve is
+// not taken for one) and ink on one side only, where that side pixel stands alone across the
+// stroke, and the place is open to the outside of the glyph (an enclosed place is the counter of a
+// loop, not a jog). The glyphs listed are drawn with a one-pixel step on purpose: a notch, a wave
+// or a zigzag of the letter.
+static std::vector<std::pair<int, int>> jogs(const Pixels& pixels) {
+  if (pixels.empty()) return {};
+  int left = 99, right = -99, top = 99, bottom = -99;
+  for (auto [x, y] : pixels) {
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+  }
+  // The empty places reachable from outside the glyph's box without crossing ink.
+  Pixels outside;
+  std::vector<std::pair<int, int>> todo{{left - 1, top - 1}};
+  while (!todo.empty()) {
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    if (x < left - 1 || x > right + 1 || y < top - 1 || y > bottom + 1) continue;
+    if (pixels.count({x, y}) != 0 || !outside.insert({x, y}).second) continue;
+    todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+  }
+  auto ink = [&](int x, int y) { return pixels.count({x, y}) != 0; };
+  std::vector<std::pair<int, int>> found;
+  for (auto [x, y] : outside) {
+    // (dx, dy) runs along the stroke, (sx, sy) across it.
+    for (auto [dx, dy, sx, sy] : {std::array{0, 1, 1, 0}, std::array{1, 0, 0, 1}}) {
+      if (!ink(x - dx, y - dy) || !ink(x + dx, y + dy)) continue;
+      if (dx != 0 && (!ink(x - 2, y) || !ink(x + 2, y))) continue;
+      const bool one = ink(x + sx, y + sy), other = ink(x - sx, y - sy);
+      if (one == other) continue;
+      const int s = one ? 1 : -1;
+      const int bx = x + s * sx, by = y + s * sy;
+      if (!ink(bx - dx, by - dy) && !ink(bx + dx, by + dy)) found.push_back({x, y});
+    }
+  }
+  return found;
+}
+
+TEST_F(TextFont, StraightStrokesHaveNoJogs) {
+  // The notched roof of ต, the zigzag top of ฆ, the wave of ๆ.
+  const std::set<std::string> stepped = {"ต", "ฆ", "ๆ"};
+  std::set<int> wanted;
+  for (const std::string& letter : stepped) wanted.insert(from_utf8(letter).codes[0]);
+  for (int c = 0; c < 256; ++c) {
+    const auto code = static_cast<uint8_t>(c);
+    if (glyph_kind(code) == GlyphKind::none) continue;
+    SCOPED_TRACE(c);
+    const auto found = jogs(glyph_pixels(code));
+    if (wanted.count(c) != 0) {
+      EXPECT_FALSE(found.empty()) << "no longer stepped: take it off the list";
+      continue;
+    }
+    for (auto [x, y] : found) ADD_FAILURE() << "jog at column " << x << ", row " << y;
   }
 }
 

@@ -24,11 +24,7 @@ void draw_text(int16_t x, int16_t y, ScriptText text) {
 }
 
 int16_t centre_x(const ScriptText& text) {
-  const int count = text.length < kScriptTextCapacity ? text.length : kScriptTextCapacity;
-  int counted = 0;
-  for (int i = 0; i < count; ++i)
-    if (in_counted_codes(text.codes[i])) ++counted;
-  return centre_x_of_cells(counted);
+  return centre_x_of_cells(counted_cells(text));
 }
 
 int16_t centre_x_of_cells(int n) {

@@ -2,27 +2,37 @@
 // marks over and under the cell before them (92, 205, 215-228, 235). Every consonant stands on
 // the base line (row 11) with its x-height at row 3, drawn with one-pixel strokes, six or seven
 // columns wide; the wide ones (ฆ ซ ฏ ฐ ฑ น ษ ห) use column 0 as well.
-// A letter is read by its head (the loop the pen starts from) and its joints, so each head sits
-// where the letter has it: at the top left of บ ป ผ ฝ พ ฟ ย ข ช ซ ษ ท ห น ฬ (a knot, a hook or a
-// small ring), at the bottom left of ด ต ถ ภ ฤ ล ม ฆ ญ ณ ฒ ฎ ฏ, inside the bowl of ค ศ (high) and
-// จ ฉ อ ฮ (middle), at the top of the right stem of ง and at the foot of the right stem of ว ร.
+// Every pixel belongs to a stroke: stems are straight from end to end, a bowl is open where the
+// letter is open, a head (the loop the pen starts from) is one small loop or knot, and a tail
+// leans out. Where a stroke changes place by one pixel it is a letter's own notch or wave (the
+// roof of ต, the top of ฆ, the wave of ๆ); tests/test_text_font.cpp keeps it that way.
+// A letter is read by its head and its joints, so each head sits where the letter has it: at the
+// top left of บ ป ผ ฝ พ ฟ ย ข ช ซ ษ ท ห น ฬ ฑ (a knot, a hook or a small ring), at the bottom left
+// of ด ต ถ ภ ฤ ล ม ฆ ญ ณ ฌ ฒ ฎ ฏ, inside the bowl of ค ศ (high) and จ ฉ อ ฮ (middle), at the top
+// of the right stem of ง and at the foot of the right stem of ว ร น.
 // ม and ฆ keep their loop off the flat of the line, so that ม is not บ; จ and ง meet the stem's
-// foot on a diagonal; ห carries a second head on its right stroke, and ซ a notch between its head
-// and its stem. Round-topped letters (ค ด ถ อ) have a pointed dome, which tells them from the
-// notched roof of ต and ฏ.
-// The tall stems of ฝ ฟ reach up to row 1 and that of ป, the commonest, to row 0, each ending in a
-// small flag, from a stem that stops at row 4 in บ ผ พ; the tails of ช ซ ศ ส ฮ lean out to the
-// right in rows 1-2, the tops of ใ ไ reach row 0 and that of โ row 1, and the feet of ญ ฎ ฏ ฐ ฤ go
+// foot on a diagonal; ห carries a second head on its right stroke; ซ is ช with a spike between
+// its head and its stem. Round-topped letters (ค ด ถ อ) have a pointed dome, which tells them
+// from the notched roof of ต, whose head sends a short hooked stroke up into the bowl. ผ and ฝ
+// have a low middle point at row 8; in พ and ฟ the middle rises from the two inner feet to one
+// peak at the top of the body. ษ is บ with a ring head and a small loop inside its right stem; ฒ
+// has the crown and bottom-left ring of its family and a loop where its middle stem meets the
+// right one; ฐ is ร's curve with a wave under the line; ฎ and ฏ share their foot, and differ by
+// the round and the notched roof.
+// The tall stems of ฝ ฟ reach up to row 1 and that of ป, the commonest, to row 0, from a stem that
+// stops at row 3 or 4 in บ ผ พ; the tails of ช ซ ศ ส ฮ rise from the stem in rows 1-2, a step
+// out to the right; the tops of ใ ไ reach row 0 and that of โ row 1, and the feet of ญ ฎ ฏ ฐ ฤ go
 // below the base line into rows 12-13. Letters that differ by one stroke share everything else:
 // ฤ is ถ with a foot, ศ is ค and ส is ล with a tail, ป ฝ ฟ are บ ผ พ with a tall stem.
+// เ is a stem with a loop at its foot; แ is two of them, side by side and apart; ๆ keeps its wave
+// (its head, a dip, a shoulder) and so is not ฯ, whose head runs straight into its arch.
 // Upper marks sit on rows -4 to -1, over the right half of the letter where a reader looks for
 // them; a tone mark after an upper vowel or ำ is raised five rows by the dispatcher and lands on
-// rows -9 to -6. ั is a small bowl with a rising tail and ้ an open hook; ุ is a hooked stem and ู
-// the same with a foot that turns up to the right; ่ thickens at its foot and ๋ is a solid cross.
-// The last pixels were settled by bench/legibility/tune_glyphs.py, which keeps a one-pixel change
-// only when OCR, standing in for a reader new to the face, reads real words better with it: a
-// corner cut or a notch that a plain drawing would not have is there for that reason, and a change
-// to a glyph is best measured the same way.
+// rows -9 to -6. ิ is an open arc on a flat foot; ี adds a stub on the right, ื two stubs a
+// column apart, and ึ ends its arc in a small loop. ั is a small bowl whose left end hooks over
+// into its head and whose right end rises; ้ is an open hook; ํ and the circle of ำ are the same
+// small ring; ุ is a stem under a knot and ู the same with a foot that turns up to the right; ่
+// thickens at its foot and ๋ is a thin cross.
 #pragma once
 #include "text/font_picture.h"
 
@@ -58,14 +68,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         .###..#.
-        ...#..#.
+        .#.#..#.
         .####.#.
-        ..#.#.#.
+        ....#.#.
         ...#..#.
         ..#...#.
         ..#...#.
         ..#...#.
-        ..####..
+        ..#####.
         ........
         ........
     )"),
@@ -79,7 +89,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .#....#.
         .#.##.#.
         .##.#.#.
-        .##...#.
+        .#....#.
         .#....#.
         .#....#.
         .#....#.
@@ -93,11 +103,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ###.#..#
         #.##.#.#
-        .###...#
+        ###....#
         ...#...#
         ..#....#
-        .###.#.#
-        .#.##.##
+        .###...#
+        .#.#####
         .###...#
         .......#
         ........
@@ -109,8 +119,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ....###.
-        ...####.
-        ......#.
+        ....#.#.
+        .....##.
         .#....#.
         ..#...#.
         ...#..#.
@@ -129,8 +139,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..#..#..
         .#....#.
         .#....#.
-        ..##.##.
-        ...#..#.
+        ..##..#.
+        ..##..#.
         ....#.#.
         .....##.
         ......#.
@@ -145,12 +155,12 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...##...
         ..#..#..
         .#....#.
-        ......#.
-        ..#...#.
+        .#....#.
         ..##..#.
-        ...#.##.
+        ..##..#.
+        ...#..#.
         ...#.###
-        ...##..#
+        ...###.#
         ........
         ........
     )"),
@@ -159,14 +169,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         .......#
         ......##
-        ..##..#.
+        .###..#.
         .#.#..#.
         .####.#.
-        ...#.##.
+        ....#.#.
         ...#..#.
         ..#...#.
         ..#...#.
-        ..#..##.
+        ..#...#.
         ..#####.
         ........
         ........
@@ -175,11 +185,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     own(169, R"(
         ........
         .......#
-        ......#.
-        ###.###.
-        #.#####.
-        #.##..#.
-        ....#.#.
+        ......##
+        ###.#.#.
+        #.###.#.
+        ###...#.
+        ...#..#.
         ...#..#.
         ..#...#.
         ..#...#.
@@ -214,11 +224,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .#..#..#
         .#..#..#
         .#..#..#
-        ..#.#..#
+        .#..#..#
+        .#..#..#
         .#..#..#
         .##.#..#
-        ..#.#..#
-        .....###
+        .##..###
         ....###.
         ....#.#.
     )"),
@@ -227,14 +237,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        ...####.
-        .......#
+        ....###.
+        ...#...#
         ..##...#
-        ...##..#
         ...#...#
         ...#...#
-        .###..##
-        .#.#..#.
+        ...#...#
+        .###...#
+        .#.#...#
         .###...#
         ...#.#.#
         ....#.#.
@@ -244,8 +254,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        ...##.#.
-        ..#..###
+        ...#..#.
+        ..#.##.#
         .##....#
         ..#....#
         ..#....#
@@ -253,7 +263,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ###....#
         #.#....#
         ###....#
-        .#.###.#
+        ...#.#..
         ....#.##
     )"),
     // ฐ
@@ -263,28 +273,28 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         .######.
         ##......
-        ..###.#.
+        ..###...
         .....##.
         ......#.
         ...##.#.
-        .##..##.
         ..#..##.
-        ......#.
-        .#.##.#.
-        #.#..#..
+        ...####.
+        ........
+        .##..##.
+        #..##..#
     )"),
     // ฑ
     own(175, R"(
         ........
         ........
         ........
-        .##...#.
-        #..###.#
-        #..#.#.#
-        ..#.#..#
-        .#.#...#
+        .#....#.
+        #.#..#.#
+        .#.#.#.#
+        ...##..#
         ...#...#
-        ..##...#
+        ...#...#
+        ...#...#
         ...#...#
         ...#...#
         ........
@@ -295,15 +305,15 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        ....#...
-        .###.#.#
+        ..#.#..#
+        .#####.#
         .#...#.#
-        .#.###.#
-        .#.#.#.#
-        .#.#####
-        .#...###
-        .##..###
-        .##.#..#
+        .#...#.#
+        .#...#.#
+        .#...#.#
+        .###.#.#
+        .#.#.###
+        .###.#.#
         ........
         ........
     )"),
@@ -312,15 +322,15 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        ..###...
+        ..##...#
         .#..#..#
         .#..#..#
-        ..###..#
         .#..#..#
         .#..#..#
+        .#..#..#
+        .##.#..#
         .##.#.##
-        .##.#.##
-        .##.##.#
+        ....##.#
         ........
         ........
     )"),
@@ -332,12 +342,12 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...##...
         ..#..#..
         .#....#.
-        .#.#..#.
-        .##.#.#.
+        .#..#.#.
+        .#..#.#.
         .#.#..#.
         .###..#.
         .#.#..#.
-        .##.....
+        .###..#.
         ........
         ........
     )"),
@@ -349,12 +359,12 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..##.##.
         .#..#..#
         .#.....#
-        .#####.#
-        .#.#.#.#
         .#.##..#
+        .#..#..#
+        .#..#..#
         .###...#
-        .##....#
-        .#.....#
+        .#.#...#
+        .###...#
         ........
         ........
     )"),
@@ -364,14 +374,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ...##...
-        ..#.##..
+        ..#..#..
+        .#....#.
+        .#....#.
+        .#....#.
+        .#....#.
+        .#....#.
         .##...#.
-        .#....#.
-        .#....#.
-        .#....#.
-        .#....#.
         .##...#.
-        .###..#.
         ........
         ........
     )"),
@@ -380,13 +390,13 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .#...#..
+        .##..#..
         .##.#.#.
         ..##..#.
         ..#...#.
         ..#...#.
         ..#...#.
-        ..##..#.
+        ..#...#.
         ..#...#.
         ..#...#.
         ........
@@ -397,14 +407,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .#.#####
+        .#.####.
         .#......
-        .##.##..
-        .#...#..
-        ..#...#.
-        .#..#.#.
-        .#...###
-        .#..#...
+        .#.###..
+        .#....#.
+        .#....#.
+        .#....#.
+        .#....#.
+        .#....#.
         .######.
         ........
         ........
@@ -414,15 +424,15 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .##..#..
+        ###..#..
         #.#..#..
         ###..#..
         ..#..#..
         ..#.##..
         ..##.#..
-        ..#..##.
         ..#..#..
-        ..#...##
+        ..#..#.#
+        ..#...#.
         ........
         ........
     )"),
@@ -438,7 +448,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..#...#.
         ..#...#.
         ..#...#.
-        ..##..#.
+        ..#...#.
         ..#####.
         ........
         ........
@@ -446,7 +456,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     // ป
     whole(185, 184, R"(
         ......##
-        ......##
+        ......#.
         ......#.
         .##...#.
         ..#...#.
@@ -455,7 +465,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..#...#.
         ..#...#.
         ..#...#.
-        ..##..#.
+        ..#...#.
         ..#####.
         ........
         ........
@@ -470,7 +480,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .###...#
         .#.....#
         .#.....#
-        .##.#..#
+        .#..#..#
         .#.#.#.#
         .#.#.#.#
         ..#...#.
@@ -487,9 +497,9 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .###...#
         .#.....#
         .#.....#
-        .##.#..#
-        .#.###.#
-        .###.#.#
+        .#..#..#
+        .#.#.#.#
+        .#.#.#.#
         ..#...#.
         ........
         ........
@@ -500,13 +510,13 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         .#..#...
-        .##..#.#
+        .##.#..#
         .#.#.#.#
         .#.#.#.#
-        .#.###.#
         .#.#.#.#
         .#.#.#.#
-        ...#.#.#
+        .#.#.#.#
+        .#.#.#.#
         ..#...#.
         ........
         ........
@@ -515,16 +525,16 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     whole(189, 188, R"(
         ........
         .......#
-        .......#
+        ......##
         .#..#..#
-        .##..#.#
+        .##.#..#
         .#.#.#.#
-        .#.###.#
-        .#.###.#
         .#.#.#.#
-        .###.#.#
-        ...#.#.#
-        ..##..#.
+        .#.#.#.#
+        .#.#.#.#
+        .#.#.#.#
+        .#.#.#.#
+        ..#...#.
         ........
         ........
     )"),
@@ -539,7 +549,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...#...#
         ...#...#
         ...#...#
-        ..##...#
+        .###...#
         .#.#...#
         .###...#
         ........
@@ -557,8 +567,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..#...#.
         .###.##.
         .#.##.#.
-        ..#...#.
-        .#....#.
+        .###..#.
+        ......#.
         ........
         ........
     )"),
@@ -569,13 +579,13 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         .###..#.
         .#.#..#.
-        .####.#.
+        .###..#.
         .#....#.
         .#....#.
         .##...#.
         .#.#..#.
-        .#....#.
-        .#####..
+        .#..#.#.
+        .######.
         ........
         ........
     )"),
@@ -602,14 +612,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ...##...
-        ..#.##..
+        ..#..#..
+        .#....#.
+        .#....#.
+        .#....#.
+        .#....#.
+        .#....#.
         .##...#.
-        .#....#.
-        .#....#.
-        .#....#.
-        .#....#.
         .##...#.
-        .###..#.
         ......#.
         .....##.
     )"),
@@ -642,7 +652,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ......#.
         ......#.
         ......#.
-        .....##.
+        ....#.#.
         ....###.
         ........
         ........
@@ -651,15 +661,15 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     whole(197, 163, R"(
         ........
         .......#
-        ......##
+        .......#
         ...##.#.
         ..#..##.
         .#....#.
         .#.##.#.
         .##.#.#.
-        .##...#.
-        .#.#..#.
-        .#....##
+        .#....#.
+        .#....#.
+        .#....#.
         .#....#.
         ........
         ........
@@ -669,14 +679,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .##...#.
-        #.#.#..#
-        ###..###
+        .##....#
+        #.#....#
+        ###....#
+        ..#.##.#
         ..#.#.##
-        ..#.###.
+        ..#..#.#
         ..#....#
         ..#....#
-        ..#.#..#
         ..######
         ........
         ........
@@ -706,29 +716,29 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .##...##
         #.#..#.#
         .##..###
-        ..#.#..#
-        ..#.#..#
+        ..#....#
         ..#...##
-        ..##.#.#
+        ..#..#.#
         ..#.#..#
         ..##...#
+        ..#....#
         ........
         ........
     )"),
     // ฬ
     own(201, R"(
         ........
-        ......#.
-        ....##.#
-        .#####.#
-        .#..##.#
+        .....##.
+        ....#..#
+        .##.#..#
+        ..#.#..#
+        .##.#..#
         .#..#..#
-        .#..#.#.
         .#..#..#
         .#..#..#
-        .#.#..##
-        .#.#.#.#
-        ..#..#..
+        .#..#..#
+        .#..#..#
+        ..#####.
         ........
         ........
     )"),
@@ -740,11 +750,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...##...
         ..#..#..
         .#....#.
-        ...#..#.
         .###..#.
+        .#.#..#.
         .###..#.
         .#....#.
-        .##...#.
+        .#....#.
         ..####..
         ........
         ........
@@ -754,14 +764,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         .......#
         .......#
-        ...##.##
-        .##.##..
-        ......#.
-        ..###.#.
+        ...##.#.
+        ..#..##.
+        .#....#.
+        .###..#.
         .#.#..#.
         .###..#.
         .#....#.
-        .##...#.
+        .#....#.
         ..####..
         ........
         ........
@@ -778,7 +788,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ..##..#.
         .#..#.#.
-        .###.#..
+        .#.#.#..
         ..###...
         ........
         ........
@@ -805,7 +815,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .##..........
         #..#.........
         #..#.........
-        ###..........
+        .##..........
         .............
         .............
         ........####.
@@ -830,8 +840,8 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .#......
         .#......
         .#......
-        .##..#..
-        .#.##...
+        .##.....
+        .#.#....
         .###....
         ........
         ........
@@ -841,15 +851,15 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .##.....
-        .#..#...
-        .#..#...
-        .#..#...
-        .#..#...
-        .#..#...
-        .##.##..
-        .#..#.#.
-        .######.
+        .#...#..
+        .#...#..
+        .#...#..
+        .#...#..
+        .#...#..
+        .#...#..
+        .##..##.
+        .#.#.#.#
+        .###.###
         ........
         ........
     )"),
@@ -873,10 +883,10 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     // ใ
     own(211, R"(
         ..###...
-        .##..#..
+        .#...#..
         .#.#.#..
         .##..#..
-        ...##...
+        ....#...
         ....#...
         ....#...
         ....#...
@@ -890,9 +900,9 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     // ไ
     own(212, R"(
         .#..##..
-        .#.#.#..
-        .##...#.
-        ....##..
+        .#.#..#.
+        ..#...#.
+        .....#..
         ....#...
         ....#...
         ....#...
@@ -909,14 +919,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .#####..
-        .###..#.
+        .##.##..
+        .#.#..#.
         .##...#.
         ......#.
         ......#.
         ......#.
         ......#.
-        .....##.
+        ......#.
         .....#..
         ........
         ........
@@ -951,20 +961,20 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         13),
     // ุ
     own(215, R"(
-        .....#..
         .....##.
-        ......##
-        ......##
-        .......#
+        .....##.
+        ......#.
+        ......#.
+        ......#.
     )",
         13),
     // ู
     own(216, R"(
-        ..####..
+        ...##...
         ...##..#
-        ....#.##
-        ....####
-        .....#..
+        ....#..#
+        ....#..#
+        .....##.
     )",
         13),
     // ิ
@@ -979,39 +989,39 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     whole(218, 217, R"(
         .......#
         ...##..#
-        ..#..###
-        .######.
+        ..#..#.#
+        .#######
     )",
           -4),
     // ึ
     own(219, R"(
-        .....###
+        ......#.
         ...###.#
-        ..#..###
-        .#.####.
+        ..#...#.
+        .######.
     )",
         -4),
     // ื
     own(220, R"(
-        ......#.
-        ...#####
-        .##..###
-        .#.#####
+        .....#.#
+        ..##.#.#
+        .#..##.#
+        .#######
     )",
         -4),
     // ั
     own(221, R"(
         ........
         .......#
-        ....#..#
+        ...##..#
         ....###.
     )",
         -4),
     // ํ
     own(222, R"(
         ....##..
-        ...#.##.
-        ....#.#.
+        ...#..#.
+        ...#..#.
         ....##..
     )",
         -3),
@@ -1043,11 +1053,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         -4),
     // ๋
     own(227, R"(
-        ......#..
-        .....###.
-        ....#####
-        ....#####
-        ......#..
+        .......#.
+        .......#.
+        .....####
+        .......#.
+        .......#.
     )",
         -4),
     // ์

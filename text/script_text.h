@@ -70,10 +70,12 @@ constexpr bool in_latin_key_set(uint8_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 128 && c <= 151);
 }
 
-// The cells a text takes when drawn and centred: its codes in CountedCodes (marks take none).
+// The cells a text takes when drawn and centred: its codes in CountedCodes (marks take none), of
+// as many codes as the text can hold.
 constexpr int counted_cells(const ScriptText& text) {
+  const int count = text.length < kScriptTextCapacity ? text.length : kScriptTextCapacity;
   int cells = 0;
-  for (int i = 0; i < text.length; ++i)
+  for (int i = 0; i < count; ++i)
     if (in_counted_codes(text.codes[i])) ++cells;
   return cells;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,9 @@ constexpr int kExitInput = 2;
 constexpr int kExitOutput = 3;
 // A stream of form feeds and single dots would otherwise write a sheet for every few bytes.
 constexpr int kMostSheets = 10000;
+// Input that prints nothing for this long is no printer stream (/dev/zero, a file taken for
+// another): reading on would never end on a device and print nothing either way.
+constexpr int64_t kMostBytesWithoutPrinting = 16 << 20;
 
 constexpr const char* kUsage =
     "usage: bilex-printout [--paper letter|a4] IN.prn OUT.pdf\n"
@@ -26,7 +30,8 @@ constexpr const char* kUsage =
     "printer on continuous paper would, and writes OUT.pdf with every sheet and OUT-1.png,\n"
     "OUT-2.png, ... (200 dpi) beside it. Paper: letter (8.5 x 11 in, the default) or a4.\n"
     "Exit status: 0 sheets written; 1 bad command line; 2 input unreadable, nothing printed\n"
-    "in it, or more than 10000 sheets (the first 10000 are written); 3 output not writable.\n";
+    "in it (reading stops after 16 MB that print nothing), or more than 10000 sheets (the\n"
+    "first 10000 are written); 3 output not writable.\n";
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "bilex-printout: %s (see --help)\n", message.c_str());
@@ -142,9 +147,17 @@ int main(int argc, char** argv) {
   printout_start(printer, paper, [&output](const PaperPage& page) { write_sheet(output, page); });
   uint8_t buffer[65536];
   size_t got = 0;
-  while (!output.failed && !output.too_many &&
+  int64_t columns_seen = 0;
+  int64_t printed_at = 0;  // the input's bytes when the last columns of dots arrived
+  bool idle = false;
+  while (!output.failed && !output.too_many && !idle &&
          (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
     printout_feed(printer, buffer, got);
+    if (printer.report.bit_image_columns != columns_seen) {
+      columns_seen = printer.report.bit_image_columns;
+      printed_at = printer.report.bytes;
+    }
+    idle = printer.report.bytes - printed_at >= kMostBytesWithoutPrinting;
   }
   const bool read_failed = std::ferror(in) != 0;
   const int read_errno = errno;
@@ -163,6 +176,15 @@ int main(int argc, char** argv) {
     return kExitOutput;
   }
   const PrintoutReport& report = printer.report;
+  if (idle) {
+    std::fprintf(stderr,
+                 "bilex-printout: %s: nothing printed in %lld MB from byte %lld on; the rest is "
+                 "not read%s\n",
+                 in_path.c_str(), static_cast<long long>(kMostBytesWithoutPrinting >> 20),
+                 static_cast<long long>(printed_at),
+                 report.pages_out > 0 ? ", and the sheets before it are written" : "");
+    return kExitInput;
+  }
   if (output.too_many) {
     std::fprintf(stderr,
                  "bilex-printout: %s prints more than %d sheets; the first %d are written\n",

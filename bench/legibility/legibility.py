@@ -1,18 +1,29 @@
 #!/usr/bin/python3
-"""Legibility benchmark: how well OCR reads the program's font, beside TlwgMono in the same run.
+"""Legibility benchmark: how well two OCR readers read the program's font, beside TlwgMono.
 
-Draws the Thai and English word lists with bilex-specimen, draws the same lines in TlwgMono
-(1-bit, no smoothing, at the size where its Thai body is 9 pixels tall like ours), enlarges both
-the same way (nearest neighbour), reads them with tesseract (-l tha / -l eng, --psm 7, one line
-per image) and prints, for each face, the character error rate and the share of each letter read
-right, worst first, with what it was read as. Targets: Thai CER no higher than TlwgMono's, every
-consonant right in at least 90% of its samples, every vowel and mark in at least 75%.
+Draws every word list with bilex-specimen and the same lines in TlwgMono (1-bit, no smoothing,
+at the size where its Thai body is 9 pixels tall like ours), enlarges both the same way (nearest
+neighbour, x2, x3 and x4), and reads them one line per image (--psm 7) with two tesseract models
+that were trained apart: `tha` and the script model `Thai` (package tesseract-ocr-script-thai).
+English lists are read with `eng` as well. For each list, scale and reader it prints both faces'
+character error rates from the same run and their difference with a 95% bootstrap interval
+(lines drawn again with replacement), the misreads among ผ ฝ พ ฟ, and whether each target is met:
 
-  bench/legibility/legibility.py [--specimen build/bilex-specimen] [--scale 4] [--keep DIR]
+  - Thai CER with `Thai` at least 2 points below TlwgMono's at x2, x3 and x4;
+  - Thai CER with `tha` no higher than TlwgMono's;
+  - misreads among ผ ฝ พ ฟ with `Thai` no more than TlwgMono's;
+  - English CER within 0.5 points of TlwgMono's at every scale.
+
+  bench/legibility/legibility.py [--specimen build/bilex-specimen] [--scales 2,3,4]
+        [--lists thai,thai-prose,english,english-prose] [--letters] [--keep DIR] [--jobs 6]
+
+--letters adds each letter's share read right, worst first, with what it was read as.
 """
 import argparse
 import collections
+import hashlib
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -25,11 +36,13 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 TLWG_MONO = "/usr/share/fonts/truetype/tlwg/TlwgMono.ttf"
 BODY_ROWS = 9  # rows 3-11 of the program's cell: the height of a Thai consonant
 MARGIN = 6  # blank pixels around the ink of a line, before enlarging
+BOOTSTRAP_ROUNDS = 2000
 
 CONSONANTS = "กขคฆงจฉชซฌญฎฏฐฑฒณดตถทธนบปผฝพฟภมยรฤลวศษสหฬอฮ"
 VOWELS = "ะาำเแโใไๆฯ"
 MARKS = "ฺุูิีึืัํ็่้๊๋์"
 TONES = "่้๊๋"
+PHO = "ผฝพฟ"  # letters told apart by one stroke each, counted as a group
 
 # The specimen draws its first line at row 20; its glyphs reach 14 rows above the line's cell and
 # 18 below it.
@@ -84,7 +97,7 @@ def ink_crop(img):
     return framed.point(lambda v: 0 if v else 255)
 
 
-def draw_ours(lines, specimen, tmp):
+def draw_ours(lines, specimen, tmp, jobs):
     # One sheet per line: on a shared sheet the lower marks of a line (rows 13-17) reach into
     # the rows above the next line's cell, and OCR would read that stray ink as part of it.
     def draw(i):
@@ -96,7 +109,7 @@ def draw_ours(lines, specimen, tmp):
         y = SHEET_FIRST_LINE
         return ink_crop(sheet.crop((0, y - 14, width, y + 14 + 4)))
 
-    with ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
         return list(pool.map(draw, range(len(lines))))
 
 
@@ -136,99 +149,160 @@ def draw_tlwg(lines, size):
     return images
 
 
-def ocr(images, lang, scale, tmp, tag):
+def ocr(images, lang, scale, tmp, jobs):
+    """Tesseract over all the images, in one batch per worker (a list file each, so that the
+    model is loaded once per batch); the texts in the order of the images."""
     paths = []
-    for i, img in enumerate(images):
-        path = os.path.join(tmp, f"{tag}-{i:04d}.png")
-        img.resize((img.width * scale, img.height * scale), Image.NEAREST).save(path)
-        paths.append(path)
+    for img in images:
+        big = img.resize((img.width * scale, img.height * scale), Image.NEAREST)
+        key = hashlib.sha1(big.tobytes() + bytes(str(big.size), "ascii")).hexdigest()
+        paths.append(os.path.join(tmp, f"{key}.png"))
+        if not os.path.exists(paths[-1]):
+            big.save(paths[-1])
+    order = list(range(len(paths)))
+    batches = [order[w::jobs] for w in range(jobs)]
 
-    def read(path):
-        out = subprocess.run(["tesseract", path, "stdout", "-l", lang, "--psm", "7"],
+    def read(batch):
+        if not batch:
+            return {}
+        listing = os.path.join(tmp, f"list-{lang}-{scale}-{batch[0]}-{len(batch)}.txt")
+        with open(listing, "w") as f:
+            f.write("".join(paths[i] + "\n" for i in batch))
+        out = subprocess.run(["tesseract", listing, "stdout", "-l", lang, "--psm", "7"],
                              capture_output=True, env=dict(os.environ, OMP_THREAD_LIMIT="1"))
-        return out.stdout.decode("utf-8", "replace")
+        texts = out.stdout.decode("utf-8", "replace").split("\f")
+        return {i: texts[k] if k < len(texts) else "" for k, i in enumerate(batch)}
 
-    with ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
-        return list(pool.map(read, paths))
+    found = {}
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        for part in pool.map(read, batches):
+            found.update(part)
+    return [found[i] for i in order]
 
 
-def score(lines, reads):
-    errors = total = 0
-    seen = collections.Counter()
-    right = collections.Counter()
+def line_scores(lines, reads):
+    """Per line: (errors, characters, {letter: (seen, right)}, misreads among ผ ฝ พ ฟ),
+    and over all lines what each letter was read as."""
+    scores = []
     misread = collections.defaultdict(collections.Counter)
     for truth, read in zip(lines, reads):
         t, r = normalise(truth), normalise(read)
         distance, got = align(t, r)
-        errors += distance
-        total += len(t)
+        letters = collections.defaultdict(lambda: [0, 0])
+        pho_confused = 0
         for ch, g in zip(t, got):
-            seen[ch] += 1
+            letters[ch][0] += 1
             if g == ch:
-                right[ch] += 1
+                letters[ch][1] += 1
             else:
                 misread[ch][g or "(none)"] += 1
-    share = {ch: right[ch] / seen[ch] for ch in seen}
-    return errors / max(total, 1), share, seen, misread
+                pho_confused += ch in PHO and g in PHO and g != ""
+        scores.append((distance, len(t), dict(letters), pho_confused))
+    return scores, misread
 
 
-def report(name, result, letters):
-    cer, share, seen, misread = result
-    print(f"  {name}: character error rate {100 * cer:.1f}%")
-    rows = sorted((share[ch], ch) for ch in letters if ch in seen)
+def cer(scores, picks=None):
+    picks = range(len(scores)) if picks is None else picks
+    errors = sum(scores[i][0] for i in picks)
+    total = sum(scores[i][1] for i in picks)
+    return errors / max(total, 1)
+
+
+def pho_misreads(scores, picks=None):
+    """Misreads of one of ผ ฝ พ ฟ as another of them, per 100 of their occurrences."""
+    picks = range(len(scores)) if picks is None else picks
+    seen = sum(scores[i][2].get(ch, (0, 0))[0] for i in picks for ch in PHO)
+    return 100 * sum(scores[i][3] for i in picks) / max(seen, 1)
+
+
+def difference(ours, theirs, measure, rng):
+    """ours - theirs on the same lines, with a 95% bootstrap interval over the lines."""
+    n = len(ours)
+    point = measure(ours) - measure(theirs)
+    spread = []
+    for _ in range(BOOTSTRAP_ROUNDS):
+        picks = [rng.randrange(n) for _ in range(n)]
+        spread.append(measure(ours, picks) - measure(theirs, picks))
+    spread.sort()
+    return point, spread[int(0.025 * BOOTSTRAP_ROUNDS)], spread[int(0.975 * BOOTSTRAP_ROUNDS) - 1]
+
+
+def letter_report(name, scores, misread, letters):
+    seen, right = collections.Counter(), collections.Counter()
+    for _, _, per_letter, _ in scores:
+        for ch, (s, r) in per_letter.items():
+            seen[ch] += s
+            right[ch] += r
+    rows = sorted((right[ch] / seen[ch], ch) for ch in letters if seen[ch])
     cells = []
-    for s, ch in rows:
+    for share, ch in rows:
         shown = ("อ" + ch) if ch in MARKS else ch
         worst = ",".join(g if g != "(none)" else "-" for g, _ in misread[ch].most_common(2))
-        cells.append(f"{shown} {100 * s:3.0f}% of {seen[ch]:<3d}" + (f" -> {worst}" if worst else ""))
+        cells.append(f"{shown} {100 * share:3.0f}% of {seen[ch]:<3d}" + (f" -> {worst}" if worst else ""))
+    print(f"      {name}:")
     for i in range(0, len(cells), 4):
-        print("    " + " | ".join(c.ljust(26) for c in cells[i:i + 4]))
-
-
-def targets(ours, tlwg):
-    cer, share, seen, _ = ours
-    failed = []
-    if cer > tlwg[0]:
-        failed.append(f"CER {100 * cer:.1f}% above TlwgMono's {100 * tlwg[0]:.1f}%")
-    for ch in CONSONANTS:
-        if ch in seen and share[ch] < 0.9:
-            failed.append(f"{ch} {100 * share[ch]:.0f}%")
-    for ch in VOWELS + MARKS:
-        if ch in seen and share[ch] < 0.75:
-            failed.append(("อ" + ch if ch in MARKS else ch) + f" {100 * share[ch]:.0f}%")
-    print("  targets: " + ("all met" if not failed else "missed: " + ", ".join(failed)))
+        print("        " + " | ".join(c.ljust(26) for c in cells[i:i + 4]))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--specimen", default=os.path.join(ROOT, "build", "bilex-specimen"))
-    parser.add_argument("--scale", type=int, default=4)
+    parser.add_argument("--scales", default="2,3,4")
+    parser.add_argument("--lists", default="thai,thai-prose,english,english-prose")
+    parser.add_argument("--letters", action="store_true")
     parser.add_argument("--keep", help="keep the line images in this folder")
-    parser.add_argument("--only", choices=["thai", "english"])
+    parser.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 2),
+                        help="tesseract processes at a time (default: the cores, at most 6)")
     args = parser.parse_args()
+    scales = [int(s) for s in args.scales.split(",")]
 
     size = tlwg_size()
-    tmp_holder = None
+    holder = None
     if args.keep:
         os.makedirs(args.keep, exist_ok=True)
         tmp = args.keep
     else:
-        tmp_holder = tempfile.TemporaryDirectory()
-        tmp = tmp_holder.name
-    for script, lang, letters in (("thai", "tha", CONSONANTS + VOWELS + MARKS),
-                                  ("english", "eng", [chr(c) for c in range(33, 127)])):
-        if args.only and args.only != script:
-            continue
-        with open(os.path.join(HERE, script + ".txt"), encoding="utf-8") as f:
+        holder = tempfile.TemporaryDirectory()
+        tmp = holder.name
+    rng = random.Random(2027)
+    missed = []
+    for name in args.lists.split(","):
+        with open(os.path.join(HERE, name + ".txt"), encoding="utf-8") as f:
             lines = [l.rstrip("\n") for l in f if l.strip()]
-        print(f"{script}: {len(lines)} lines, enlarged x{args.scale}, TlwgMono at {size} px")
-        ours = score(lines, ocr(draw_ours(lines, args.specimen, tmp), lang, args.scale, tmp,
-                                script + "-bilex"))
-        tlwg = score(lines, ocr(draw_tlwg(lines, size), lang, args.scale, tmp, script + "-tlwg"))
-        report("bilex", ours, letters)
-        report("TlwgMono", tlwg, letters)
-        if script == "thai":
-            targets(ours, tlwg)
+        thai = name.startswith("thai")
+        langs = ["Thai", "tha"] + ([] if thai else ["eng"])
+        letters = CONSONANTS + VOWELS + MARKS if thai else [chr(c) for c in range(33, 127)]
+        print(f"{name}: {len(lines)} lines, TlwgMono at {size} px; CER in %, bilex - TlwgMono "
+              "with its 95% interval")
+        faces = {"bilex": draw_ours(lines, args.specimen, tmp, args.jobs),
+                 "TlwgMono": draw_tlwg(lines, size)}
+        for scale in scales:
+            for lang in langs:
+                result = {face: line_scores(lines, ocr(images, lang, scale, tmp, args.jobs))
+                          for face, images in faces.items()}
+                ours, theirs = result["bilex"][0], result["TlwgMono"][0]
+                d, low, high = difference(ours, theirs, cer, rng)
+                row = (f"  x{scale} {lang:<4}  bilex {100 * cer(ours):5.2f}  TlwgMono "
+                       f"{100 * cer(theirs):5.2f}  difference {100 * d:+5.2f} "
+                       f"[{100 * low:+5.2f}, {100 * high:+5.2f}]")
+                if thai:
+                    p, plow, phigh = difference(ours, theirs, pho_misreads, rng)
+                    row += (f"   ผฝพฟ misreads per 100: {pho_misreads(ours):4.1f} vs "
+                            f"{pho_misreads(theirs):4.1f} ({p:+.1f} [{plow:+.1f}, {phigh:+.1f}])")
+                print(row, flush=True)
+                where = f"{name} x{scale} {lang}"
+                if thai and lang == "Thai" and scale in (2, 3, 4) and d > -0.02:
+                    missed.append(f"{where}: CER {100 * d:+.2f} points, not 2 below TlwgMono")
+                if thai and lang == "tha" and d > 0:
+                    missed.append(f"{where}: CER {100 * d:+.2f} points above TlwgMono")
+                if thai and lang == "Thai" and p > 0:
+                    missed.append(f"{where}: {p:+.1f} more ผฝพฟ misreads per 100 than TlwgMono")
+                if not thai and lang == "eng" and d > 0.005:
+                    missed.append(f"{where}: CER {100 * d:+.2f} points above TlwgMono")
+                if args.letters:
+                    for face, (scores, misread) in result.items():
+                        letter_report(face, scores, misread, letters)
+    print("targets: " + ("all met" if not missed else "missed:\n  " + "\n  ".join(missed)))
 
 
 if __name__ == "__main__":

@@ -23,6 +23,9 @@
 
 namespace {
 
+// What free_disk_space reports and the room check goes by; negative: the host's own figure.
+int64_t stated_free_bytes = -1;
+
 constexpr uint64_t kPollCostUs = 25;
 constexpr uint64_t kKeyIntervalUs = 100000;      // a person's pace: 100 ms after the previous key
 constexpr uint64_t kIdlePollLimitUs = 60000000;  // 60 s of polling with no key left
@@ -53,8 +56,9 @@ struct HeadlessState {
 
   std::vector<uint8_t> printer_output;
   FILE* printer_file = nullptr;
-  bool printer_failed = false;  // reported once; the rest of the printout is only kept in memory
-  bool output_failed = false;   // an output file could not be written: the runner exits with 2
+  bool printer_unflushed = false;  // bytes written since the last flush
+  bool printer_failed = false;     // reported once; the rest of the printout is only kept in memory
+  bool output_failed = false;      // an output file could not be written: the runner exits with 2
   size_t printer_status_index = 0;
 
   std::chrono::sys_seconds start{};  // the virtual clock's start
@@ -145,6 +149,33 @@ void take_armed_shots() {
   state.armed_shots.clear();
 }
 
+void printer_file_failed() {
+  if (!state.printer_failed) output_failed(state.config.printer_file, errno);
+  state.printer_failed = true;
+}
+
+void close_printer_file() {
+  if (state.printer_file != nullptr) {
+    errno = 0;
+    const bool written = std::ferror(state.printer_file) == 0;
+    if (std::fclose(state.printer_file) != 0 || !written) printer_file_failed();
+  }
+  state.printer_file = nullptr;
+}
+
+// What was sent reaches the file whenever the program waits for a key, so that the file holds
+// every card whole while the program runs. (A flush at every band would cost the runner a
+// seventh of its time on a printing script, for nothing a reader of the file could see.)
+void flush_printer_file() {
+  if (!state.printer_unflushed) return;
+  state.printer_unflushed = false;
+  errno = 0;
+  if (state.printer_file != nullptr && std::fflush(state.printer_file) != 0) {
+    printer_file_failed();
+    close_printer_file();
+  }
+}
+
 // --- key arrival ---
 
 // Once the keys before them have been read, the shots waiting in front of the next arrival are
@@ -186,6 +217,7 @@ void update_arrivals() {
 // A blocking read: the clock runs on until the next keys are due. With none left the replay is
 // over.
 void wait_for_key() {
+  flush_printer_file();
   arm_front_shots();
   take_armed_shots();
   update_arrivals();
@@ -198,20 +230,6 @@ void wait_for_key() {
 void key_was_read() {
   state.last_read_us = state.now_us;
   arm_front_shots();
-}
-
-void printer_file_failed() {
-  if (!state.printer_failed) output_failed(state.config.printer_file, errno);
-  state.printer_failed = true;
-}
-
-void close_printer_file() {
-  if (state.printer_file != nullptr) {
-    errno = 0;
-    const bool written = std::ferror(state.printer_file) == 0;
-    if (std::fclose(state.printer_file) != 0 || !written) printer_file_failed();
-  }
-  state.printer_file = nullptr;
 }
 
 uint8_t next_printer_status() {
@@ -241,7 +259,7 @@ void headless_configure(const HeadlessConfig& config) {
   state.start = chrono::sys_days{chrono::year{config.year} / config.month / config.day} +
                 chrono::hours{config.hour} + chrono::minutes{config.minute} +
                 chrono::seconds{config.second};
-  free_disk_space_override = config.free_bytes;
+  stated_free_bytes = config.free_bytes;
   mono_adapter_present = config.mono;
 }
 
@@ -307,6 +325,7 @@ bool key_waiting() {
   state.now_us += kPollCostUs;
   update_arrivals();
   if (key_queue_has_key(state.buffer)) return true;
+  flush_printer_file();
   take_armed_shots();
   if (!headless_keys_left()) {
     if (!state.idle_polling) {
@@ -381,7 +400,9 @@ void printer_send_byte(uint8_t byte) {
   if (std::fputc(byte, state.printer_file) == EOF) {
     printer_file_failed();
     close_printer_file();
+    return;
   }
+  state.printer_unflushed = true;
 }
 
 uint8_t printer_status(uint8_t /*printer*/) {
@@ -428,6 +449,15 @@ void platform_start() {
 }
 
 void platform_refresh() {}
+
+bool platform_stated_free_bytes(int64_t& bytes) {
+  bytes = stated_free_bytes;
+  return stated_free_bytes >= 0;
+}
+
+void headless_state_free_bytes(int64_t bytes) {
+  stated_free_bytes = bytes;
+}
 
 void platform_exit(int code) {
   if (state.tone_hz != 0) close_speaker_event(false);

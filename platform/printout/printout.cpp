@@ -3,6 +3,7 @@
 #include "platform/printout/printout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -66,10 +67,26 @@ void hand_out(Printout& printout, PaperPage& sheet) {
   if (printout.on_page) printout.on_page(sheet);
 }
 
-// The paper moves up by the head moving down the strip. A sheet whose bottom edge has passed the
-// head's line leaves the printer; the next sheet moves into its place.
-void feed_to(Printout& printout, int64_t unit) {
-  printout.head_unit = unit;
+// The strip rows where sheet k's printing begins and where its bottom margin begins.
+int64_t printable_top(const PaperSize& paper, int64_t index) {
+  return static_cast<int64_t>(std::ceil(static_cast<double>(index) * sheet_height_units(paper))) +
+         kTopMarginUnits;
+}
+int64_t printable_bottom(const PaperSize& paper, int64_t index) {
+  return static_cast<int64_t>(
+             std::floor(static_cast<double>(index + 1) * sheet_height_units(paper))) -
+         kBottomMarginUnits;
+}
+// The tallest block that fits between the margins of every sheet of the paper.
+int64_t printable_height(const PaperSize& paper) {
+  return static_cast<int64_t>(std::floor(sheet_height_units(paper))) - kTopMarginUnits -
+         kBottomMarginUnits - 1;
+}
+
+// Sheets whose bottom edge the head's line has passed leave the printer; the next sheet moves
+// into its place. Not while a block is held: its lines may still go on the sheet in progress.
+void pass_sheets(Printout& printout) {
+  if (printout.block_open) return;
   while (printout.head_unit >= sheet_bottom_row(printout.sheets[0], printout.paper)) {
     hand_out(printout, printout.sheets[0]);
     std::swap(printout.sheets[0], printout.sheets[1]);
@@ -78,13 +95,84 @@ void feed_to(Printout& printout, int64_t unit) {
   }
 }
 
+// The paper moves up by the head moving down the strip.
+void feed_to(Printout& printout, int64_t unit) {
+  printout.head_unit = unit;
+  pass_sheets(printout);
+}
+
+// Puts the held block on the paper: where it lies, when that is between one sheet's margins;
+// else at the top of form of the sheet below, the paper fed on by as much first. A block taller
+// than that stays where it lies.
+void put_block_on_paper(Printout& printout) {
+  if (!printout.block_open) return;
+  printout.block_open = false;
+  const int64_t height = printout.block_bottom - printout.block_top;
+  int64_t top = printout.block_top;
+  if (height <= printable_height(printout.paper)) {
+    for (int64_t index = printout.sheet_index; index <= printout.sheet_index + 1; ++index) {
+      const int64_t first = std::max(printout.block_top, printable_top(printout.paper, index));
+      if (first + height <= printable_bottom(printout.paper, index)) {
+        top = first;
+        break;
+      }
+    }
+  }
+  const int words = printout.sheets[0].words_per_row;
+  for (int64_t row = 0; row < height; ++row) {
+    for (int w = 0; w < words; ++w) {
+      uint64_t& word = printout.block_dots[static_cast<size_t>(row * words + w)];
+      for (; word != 0; word &= word - 1) {  // the word is left cleared for the next block
+        const int64_t column = int64_t{w} * 64 + std::countr_zero(word);
+        set_dot(printout.sheets[0], column, top + row);
+        set_dot(printout.sheets[1], column, top + row);
+      }
+    }
+  }
+  printout.head_unit += top - printout.block_top;
+  pass_sheets(printout);
+}
+
+// A dot of the line being printed goes into the held block, which the line's first dot opens.
+void hold_dot(Printout& printout, int64_t column, int64_t strip_row) {
+  const int words = printout.sheets[0].words_per_row;
+  const int64_t capacity = printable_height(printout.paper) + 1;
+  if (!printout.block_open) {
+    printout.block_open = true;
+    printout.block_top = printout.head_unit;
+    printout.block_bottom = printout.head_unit;
+    printout.block_dots.resize(static_cast<size_t>(capacity * words));
+  }
+  const int64_t row = strip_row - printout.block_top;
+  // Feeds keep every line of a block within its capacity; a dot beyond it is not printed.
+  if (row < 0 || row + kPinPitchUnits > capacity) return;
+  printout.block_dots[static_cast<size_t>(row * words + column / 64)] |= uint64_t{1}
+                                                                         << (column % 64);
+  printout.block_bottom = std::max(printout.block_bottom, strip_row + kPinPitchUnits);
+  printout.line_has_dots = true;
+}
+
+// A feed after a line without dots ends the block; a block that the next line would make too
+// tall for a sheet goes on the paper before that line.
+void feed_forward(Printout& printout, int64_t units) {
+  if (printout.block_open && !printout.line_has_dots) put_block_on_paper(printout);
+  feed_to(printout, printout.head_unit + units);
+  printout.line_has_dots = false;
+  if (printout.block_open && printout.head_unit + kPins * kPinPitchUnits - printout.block_top >
+                                 printable_height(printout.paper)) {
+    put_block_on_paper(printout);
+  }
+}
+
 // Reverse feed stops at the top of the sheet in progress: the sheets above it are already out.
 void feed_back(Printout& printout, int units) {
+  put_block_on_paper(printout);
   printout.head_unit = std::max(printout.head_unit - units, sheet_top_row(printout.sheets[0]));
+  printout.line_has_dots = false;
 }
 
 void line_feed(Printout& printout) {
-  feed_to(printout, printout.head_unit + printout.line_spacing);
+  feed_forward(printout, printout.line_spacing);
   printout.head_column = printout.margin_column;
   printout.line_empty = true;
 }
@@ -94,9 +182,7 @@ void print_column(Printout& printout, uint8_t pins) {
   if (pins != 0 && column >= 0 && column < printout.sheets[0].columns) {
     for (int pin = 0; pin < kPins; ++pin) {
       if ((pins & (0x80 >> pin)) == 0) continue;
-      const int64_t row = printout.head_unit + int64_t{pin} * kPinPitchUnits;
-      set_dot(printout.sheets[0], column, row);
-      set_dot(printout.sheets[1], column, row);
+      hold_dot(printout, column, printout.head_unit + int64_t{pin} * kPinPitchUnits);
     }
   }
   printout.head_column = std::min(column + printout.image_step, kFarRight);
@@ -195,7 +281,7 @@ void run_sequence(Printout& printout) {
       printout.line_spacing = 3 * p[2];
       break;
     case 'J':
-      feed_to(printout, printout.head_unit + p[2]);
+      feed_forward(printout, p[2]);
       break;
     case 'j':
       feed_back(printout, p[2]);
@@ -281,8 +367,10 @@ void printer_byte(Printout& printout, uint8_t byte) {
       printout.head_column = printout.margin_column;
       printout.line_empty = true;
       break;
-    case '\f':
-      feed_to(printout, sheet_bottom_row(printout.sheets[0], printout.paper));
+    case '\f':  // to the top of form of the next sheet
+      put_block_on_paper(printout);
+      feed_to(printout, printable_top(printout.paper, printout.sheet_index + 1));
+      printout.line_has_dots = false;
       printout.head_column = printout.margin_column;
       printout.line_empty = true;
       break;
@@ -298,7 +386,7 @@ void printout_start(Printout& printout, PaperSize paper, PageHandler on_page) {
   printout.paper = paper;
   printout.on_page = std::move(on_page);
   printout.report = {};
-  printout.head_unit = 0;
+  printout.head_unit = kTopMarginUnits;
   printout.head_column = 0;
   printout.margin_column = 0;
   printout.line_spacing = 36;
@@ -309,6 +397,8 @@ void printout_start(Printout& printout, PaperSize paper, PageHandler on_page) {
   printout.image_columns_left = 0;
   printout.image_step = 0;
   printout.sheet_index = 0;
+  printout.block_open = false;
+  printout.line_has_dots = false;
   set_up_sheet(printout.sheets[0], paper, 0);
   set_up_sheet(printout.sheets[1], paper, 1);
 }
@@ -319,10 +409,14 @@ void printout_feed(Printout& printout, const uint8_t* bytes, size_t count) {
 }
 
 void printout_finish(Printout& printout) {
+  put_block_on_paper(printout);
   while (printout_has_ink(printout)) {
     feed_to(printout,
             std::max(printout.head_unit, sheet_bottom_row(printout.sheets[0], printout.paper)));
   }
+  printout.head_unit =
+      std::max(printout.head_unit, printable_top(printout.paper, printout.sheet_index));
+  printout.line_has_dots = false;
   printout.head_column = printout.margin_column;
   printout.line_empty = true;
 }
@@ -332,5 +426,6 @@ bool printout_truncated(const Printout& printout) {
 }
 
 bool printout_has_ink(const Printout& printout) {
-  return printout.sheets[0].dot_count > 0 || printout.sheets[1].dot_count > 0;
+  return printout.block_open || printout.sheets[0].dot_count > 0 ||
+         printout.sheets[1].dot_count > 0;
 }

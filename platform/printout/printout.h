@@ -28,6 +28,11 @@ constexpr double kDotInches = 1.0 / 72.0;
 constexpr int kPinPitchUnits = 3;
 // The resolution of the PNG pages.
 constexpr int kPagePngDpi = 200;
+// The margins of every sheet, as on tractor-fed paper set to its top of form: the first line
+// of a sheet is printed 1/3 inch below its top edge, and the last 1/3 inch above its bottom edge
+// stays free.
+constexpr int kTopMarginUnits = kFeedUnitsPerInch / 3;
+constexpr int kBottomMarginUnits = kFeedUnitsPerInch / 3;
 
 // One sheet: where each dot's disc has its top-left corner, as one bit per grid point.
 struct PaperPage {
@@ -77,14 +82,23 @@ struct Printout {
   // The sheet in progress and the one below it, which the lower pins may reach.
   int64_t sheet_index = 0;
   PaperPage sheets[2];
+  // The lines printed since the last blank line (a card, say), held until a blank line ends
+  // them and then put on the paper together: where they would reach into a margin, the paper
+  // is first fed on to the top of form of the next sheet. Lines that together would be taller
+  // than a sheet's printable part are put on the paper at the line that would not fit.
+  bool block_open = false;
+  int64_t block_top = 0;             // the head's strip row at the block's first line
+  int64_t block_bottom = 0;          // the strip row below the lowest disc of the block
+  std::vector<uint64_t> block_dots;  // rows from block_top, words as in a sheet's rows
+  bool line_has_dots = false;        // since the last feed
 };
 
-// A printer with fresh paper: the head at the top edge of the first sheet, ESC @ settings.
+// A printer with fresh paper: the head at the top of form of the first sheet, ESC @ settings.
 void printout_start(Printout& printout, PaperSize paper, PageHandler on_page);
 // Prints the bytes; sheets that the paper carries past the head's line go to the page handler.
 void printout_feed(Printout& printout, const uint8_t* bytes, size_t count);
 // The end of a stream or a pause in it: every sheet with something printed on it goes to the page
-// handler, as if torn off. Bytes that follow print from the top of the next blank sheet.
+// handler, as if torn off. Bytes that follow print from the top of form of the next blank sheet.
 void printout_finish(Printout& printout);
 // True when the bytes so far end inside an escape sequence or a bit image.
 bool printout_truncated(const Printout& printout);

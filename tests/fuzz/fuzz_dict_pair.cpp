@@ -163,19 +163,22 @@ void close_both(FilePair& pair) {
 }
 
 // Opens the pair as start-up does; false when it does not open. The model then holds what the
-// mend promises: the data file's whole records.
-bool open_pair(FilePair& pair, Model& model, const char* after) {
+// mend promises: the data file's whole records; `mend` (where asked for) what the mend did.
+bool open_pair(FilePair& pair, Model& model, const char* after, PairMend* mend_done = nullptr) {
   close_both(pair);
   std::vector<uint8_t> data_before, index_before;
   const bool had_data = read_whole_file(kData, data_before);
   const bool had_index = read_whole_file(kIndex, index_before);
-  const bool opens = pair_opens(pair);
+  const PairCheck check = pair_opens(pair);
+  const bool opens = check.opens;
+  const PairMend& mend = check.mend;
+  if (mend_done != nullptr) *mend_done = mend;
   if (!had_data) {
     if (opens) fuzz_fail("after %s: a pair without its data file opens", after);
     if (had_index) {
       std::vector<uint8_t> aside;
-      if (!last_pair_mend.index_kept_aside || file_present(kIndex) ||
-          !read_whole_file(last_pair_mend.kept_aside_name, aside) || aside != index_before)
+      if (!mend.index_kept_aside || file_present(kIndex) ||
+          !read_whole_file(mend.kept_aside_name, aside) || aside != index_before)
         fuzz_fail("after %s: an index without its data file was not kept aside whole", after);
     }
     model.clear();
@@ -183,17 +186,17 @@ bool open_pair(FilePair& pair, Model& model, const char* after) {
   }
   if (contents(kData) != data_before) fuzz_fail("after %s: opening changed the data file", after);
   model = entries_of(data_before);
-  if (model.empty() && !index_before.empty() && last_pair_mend.index_kept_aside) {
+  if (model.empty() && !index_before.empty() && mend.index_kept_aside) {
     // An index beside a data file without entries may be all that is left: kept aside.
     std::vector<uint8_t> aside;
-    if (!read_whole_file(last_pair_mend.kept_aside_name, aside) || aside != index_before)
+    if (!read_whole_file(mend.kept_aside_name, aside) || aside != index_before)
       fuzz_fail("after %s: the index kept aside is not the index", after);
     if (!opens) return false;
   } else if (!opens) {
     fuzz_fail("after %s: a pair with its data file does not open", after);
   }
   if (had_index && in_step(data_before, index_before) &&
-      (last_pair_mend.index_rebuilt || contents(kIndex) != index_before))
+      (mend.index_rebuilt || contents(kIndex) != index_before))
     fuzz_fail("after %s: an index in step was rebuilt", after);
   check_pair(model, after);
   return true;
@@ -471,11 +474,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 4:
         look_up(pair, model, input);
         break;
-      case 5:
-        if (!open_pair(pair, model, "reopening") || last_pair_mend.index_rebuilt ||
-            last_pair_mend.index_kept_aside)
+      case 5: {
+        PairMend mend;
+        if (!open_pair(pair, model, "reopening", &mend) || mend.index_rebuilt ||
+            mend.index_kept_aside)
           fuzz_fail("a pair in step was mended when it was opened again");
         break;
+      }
       case 6:
         import(pair, model, input);
         break;

@@ -1,0 +1,233 @@
+// Two programs on one dictionary, interleaved at chosen points: the first is stopped before one
+// of its file operations (the file layer stops it there), the second runs to its end, and then
+// the first goes on. Whatever the point, every entry a program reported as written is there
+// exactly once, nothing a program reported as not written is, and the pair is in step.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dict/pair_lock.h"
+#include "tests/dictionary_fixture.h"
+
+namespace {
+
+struct Program {
+  pid_t pid = -1;
+  bool stopped = false;
+  int status = -1;
+  std::string err_file;
+};
+
+// Waits for the program to stop or end, as waitpid does, but kills it after 20 seconds: a program
+// that waits for ever on another counts as failed (status -1).
+int wait_for(pid_t pid, int flags) {
+  for (int waited_ms = 0;; waited_ms += 2) {
+    int status = 0;
+    const pid_t got = waitpid(pid, &status, flags | WNOHANG);
+    if (got == pid) return status;
+    if (waited_ms > 20000) {
+      ADD_FAILURE() << "a program waited for ever";
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return status;
+    }
+    usleep(2000);
+  }
+}
+
+// Starts the program in `dir`; with `stop_at` it stops itself before that file operation
+// ("N" after N operations, "lock:N" after N locks) and this returns once it has, or once it
+// has ended without getting there.
+Program start(const ScratchDir& dir, const std::vector<std::string>& argv,
+              const std::string& stop_at, const std::string& name) {
+  Program program;
+  program.err_file = dir.file(name + ".err");
+  const std::string out_file = dir.file(name + ".out");
+  program.pid = fork();
+  if (program.pid == 0) {
+    if (chdir(dir.path.c_str()) != 0) _exit(126);
+    const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(program.err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (!stop_at.empty()) setenv("BILEX_STOP_AFTER_FILE_OPS", stop_at.c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  const int status = wait_for(program.pid, stop_at.empty() ? 0 : WUNTRACED);
+  program.stopped = WIFSTOPPED(status);
+  if (!program.stopped) program.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return program;
+}
+
+// Lets a stopped program go on, and waits for its end; its exit status.
+int finish(Program& program) {
+  if (program.stopped) {
+    kill(program.pid, SIGCONT);
+    const int status = wait_for(program.pid, 0);
+    program.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    program.stopped = false;
+  }
+  return program.status;
+}
+
+std::vector<std::string> tool(const std::string& arguments_line) {
+  std::vector<std::string> argv = {BILEX_TOOL};
+  size_t at = 0;
+  while (at < arguments_line.size()) {
+    const size_t space = arguments_line.find(' ', at);
+    argv.push_back(arguments_line.substr(at, space - at));
+    if (space == std::string::npos) break;
+    at = space + 1;
+  }
+  return argv;
+}
+
+// The replay runner on the keys, kept in a file of their own (NAME.keys).
+std::vector<std::string> window(const ScratchDir& dir, const std::string& keys,
+                                const std::string& name = "window") {
+  if (!std::filesystem::exists(dir.file("LOGO.PIC")))
+    std::filesystem::copy_file(std::string(BILEX_BUILD_DIR) + "/LOGO.PIC", dir.file("LOGO.PIC"));
+  write_file_bytes(dir.file(name + ".keys"), bytes_of(keys));
+  return {BILEX_HEADLESS, "--dir", dir.path, "--keys", dir.file(name + ".keys")};
+}
+
+// The pair is in step, and each headword is there as often as the count says.
+void expect_headwords(const ScratchDir& dir, const std::map<std::string, int>& expected) {
+  std::vector<std::string> words;
+  for (const TestEntry& entry : read_entries(dir)) words.push_back(entry.headword);
+  EXPECT_EQ(read_index_headwords(dir), words);
+  for (const auto& [word, count] : expected)
+    EXPECT_EQ(std::count(words.begin(), words.end(), word), count) << word;
+  for (const char* temp : {"ENGLISH1.DIC.import", "ENGLISH1.IDX.import", "TEMP.NME", "TEMP.DTA"})
+    EXPECT_FALSE(std::filesystem::exists(dir.file(temp))) << temp;
+}
+
+const std::vector<TestEntry> kOld = {{"act", "", ""}, {"bee", "", ""}, {"cat", "", ""}};
+
+// The first program stopped before each of its file operations in turn, from the first to the
+// last; `body` runs the second program then and checks the end.
+template <typename Body>
+void at_every_point(const ScratchDir& dir, const std::vector<std::string>& first,
+                    const Body& body) {
+  bool ended = false;
+  for (int n = 0; !ended && n < 400; ++n) {
+    SCOPED_TRACE("first program stopped after " + std::to_string(n) + " file operations");
+    for (const auto& item : std::filesystem::directory_iterator(dir.path)) {
+      const std::string name = item.path().filename().string();
+      if (!name.ends_with(".tsv") && !name.ends_with(".keys") && name != "LOGO.PIC")
+        std::filesystem::remove_all(item.path());
+    }
+    write_dictionary(dir, kOld);
+    Program program = start(dir, first, std::to_string(n), "first");
+    ended = !program.stopped;
+    body(program);
+  }
+  EXPECT_TRUE(ended);
+}
+
+using Interleavings = InScratchDir;
+
+// Two imports at once: the second, told not to wait, either goes in whole (the first had not
+// taken the pair yet) or says the pair is in use and writes nothing; the first always goes in.
+TEST_F(Interleavings, TwoImportsLoseNeitherAndNeverMix) {
+  write_file_bytes(dir.file("a.tsv"), bytes_of("apple\nacorn\n"));
+  write_file_bytes(dir.file("b.tsv"), bytes_of("banana\nberry\n"));
+  at_every_point(dir, tool("import ENGLISH1 a.tsv"), [&](Program& first) {
+    Program second = start(dir, tool("import --wait 0 ENGLISH1 b.tsv"), "", "second");
+    const bool second_in = second.status == 0;
+    if (!second_in) {
+      EXPECT_EQ(second.status, 1);
+      EXPECT_NE(read_text_file(second.err_file).find("in use by another bilex"), std::string::npos)
+          << read_text_file(second.err_file);
+    }
+    ASSERT_EQ(finish(first), 0) << read_text_file(first.err_file);
+    expect_headwords(dir, {{"act", 1},
+                           {"apple", 1},
+                           {"acorn", 1},
+                           {"banana", second_in ? 1 : 0},
+                           {"berry", second_in ? 1 : 0}});
+  });
+}
+
+// A window adds a word while an import comes in: the window's word and the import's (when it
+// said so) are both there.
+TEST_F(Interleavings, AWindowAddingBesideAnImportLosesNeither) {
+  write_file_bytes(dir.file("b.tsv"), bytes_of("banana\nberry\n"));
+  const std::vector<std::string> adding = window(
+      dir,
+      "Space Right Right Enter Space \"apple\" Enter Enter Enter Ctrl-C \"0\" Enter Esc Enter");
+  at_every_point(dir, adding, [&](Program& first) {
+    Program second = start(dir, tool("import --wait 0 ENGLISH1 b.tsv"), "", "second");
+    const bool second_in = second.status == 0;
+    ASSERT_EQ(finish(first), 0) << read_text_file(first.err_file);
+    expect_headwords(
+        dir,
+        {{"act", 1}, {"apple", 1}, {"banana", second_in ? 1 : 0}, {"berry", second_in ? 1 : 0}});
+  });
+}
+
+// A window deletes an entry while an import comes in and a second window starts and leaves:
+// the deletion stays done, the import is all there or (said so) not at all, and the deletion's
+// temporary files are never taken from under it.
+TEST_F(Interleavings, ADeletionBesideAnImportAndAStartStaysDone) {
+  write_file_bytes(dir.file("b.tsv"), bytes_of("banana\nberry\n"));
+  const std::vector<std::string> deleting =
+      window(dir, "Space Enter \"bee\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter Esc Enter");
+  at_every_point(dir, deleting, [&](Program& first) {
+    Program second = start(dir, tool("import --wait 0 ENGLISH1 b.tsv"), "", "second");
+    const bool second_in = second.status == 0;
+    Program third = start(dir, window(dir, "Space Esc Enter", "third"), "", "third");
+    EXPECT_EQ(third.status, 0) << read_text_file(third.err_file);
+    ASSERT_EQ(finish(first), 0) << read_text_file(first.err_file);
+    expect_headwords(dir, {{"act", 1},
+                           {"bee", 0},
+                           {"cat", 1},
+                           {"banana", second_in ? 1 : 0},
+                           {"berry", second_in ? 1 : 0}});
+  });
+}
+
+// A window that meets the pair in use says so and waits for the user: Abort goes back to the
+// menu with nothing changed; Retry, once the other program has let go, goes on with the command.
+TEST_F(Interleavings, AWindowMeetingThePairInUseOffersRetryAndAbort) {
+  write_dictionary(dir, kOld);
+  PairLock other;
+  ASSERT_EQ(lock_pair(other, "ENGLISH1.DIC", "ENGLISH1.IDX", PairAccess::kWrite),
+            PairLockAnswer::kLocked);
+  const std::string open_add = "Space Right Right Enter Space ";
+  Program aborted =
+      start(dir, window(dir, open_add + "shot:in-use.png \"A\" shot:menu.png Esc Enter", "abort"), "",
+            "abort");
+  EXPECT_EQ(aborted.status, 0) << read_text_file(aborted.err_file);
+  EXPECT_TRUE(shot_matches_golden(dir.file("in-use.png"), "pair_in_use"));
+  // Back at the menu, the add item still chosen.
+  const std::vector<uint8_t> menu = read_file_bytes(dir.file("menu.raw"));
+  EXPECT_GT(count_raw_pixels(menu, 640, 255, 37, 370, 64, 8), 0);
+  expect_headwords(dir, {{"act", 1}, {"bee", 1}, {"cat", 1}});
+  EXPECT_EQ(read_entries(dir).size(), kOld.size());
+
+  // Retry: the window stops before its next try (its third lock: start-up's, the add's, then
+  // the retry's), the other program lets go, and the word goes in.
+  Program retried = start(
+      dir,
+      window(dir, open_add + "\"R\" \"apple\" Enter Enter Enter Ctrl-C \"0\" Enter Esc Enter", "retry"),
+      "lock:2", "retry");
+  ASSERT_TRUE(retried.stopped);
+  unlock_pair(other);
+  EXPECT_EQ(finish(retried), 0) << read_text_file(retried.err_file);
+  expect_headwords(dir, {{"act", 1}, {"apple", 1}});
+}
+
+}  // namespace

@@ -1,0 +1,412 @@
+#include "tools/dictd.h"
+
+#include <locale.h>
+#include <sys/stat.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "dict/dict_files.h"
+#include "dict/read_only.h"
+#include "text/utf8.h"
+#include "tools/dictzip.h"
+#include "tools/export_files.h"
+
+namespace {
+
+constexpr uint32_t kLongestDefinition = 1 << 20;
+constexpr size_t kLongestLine = 65536;
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// What dictd's keys keep of a character: ' ' for a blank, the character lower-cased for a letter
+// or digit, nothing (0) for any other. dictfmt and dictd class characters by tables of their own,
+// which keep every Thai letter, vowel and mark but PAIYANNOI, MAIYAMOK, the baht sign and the
+// signs of punctuation, and drop the no-break space; beyond ASCII, Latin-1 and Thai (which
+// bilex's code holds), the C library's UTF-8 classes stand in for them.
+char32_t key_character(char32_t u) {
+  if (u < 0x80) {
+    if (u == ' ' || (u >= '\t' && u <= '\r')) return ' ';
+    if (u >= 'A' && u <= 'Z') return u + 32;
+    if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) return u;
+    return 0;
+  }
+  if (u >= 0xA0 && u <= 0xFF) {
+    if (u == 0xD7 || u == 0xF7) return 0;
+    if (u >= 0xC0 && u <= 0xDE) return u + 0x20;
+    return u >= 0xDF || u == 0xAA || u == 0xB5 || u == 0xBA ? u : 0;
+  }
+  if (u >= 0x0E00 && u <= 0x0E7F) {
+    const bool sign = u == 0x0E2F || (u >= 0x0E3B && u <= 0x0E3F) || u == 0x0E46 || u == 0x0E4F ||
+                      u >= 0x0E5A || u == 0x0E00;
+    return sign ? 0 : u;
+  }
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return 0;
+  const auto wide = static_cast<wint_t>(u);
+  if (iswspace_l(wide, locale)) return ' ';
+  return iswalnum_l(wide, locale) ? static_cast<char32_t>(towlower_l(wide, locale)) : 0;
+}
+
+void append_utf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+std::string base64_number(uint64_t value) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kBase64[value & 63]);
+    value >>= 6;
+  } while (value != 0);
+  return digits;
+}
+
+bool read_base64_number(std::string_view digits, uint64_t& value) {
+  value = 0;
+  if (digits.empty() || digits.size() > 10) return false;
+  for (char c : digits) {
+    const char* at = std::strchr(kBase64, c);
+    if (c == '\0' || at == nullptr) return false;
+    value = (value << 6) | static_cast<uint64_t>(at - kBase64);
+  }
+  return true;
+}
+
+bool has_code_without_character(const ScriptText& text) {
+  for (int i = 0; i < text.length; ++i)
+    if (text.codes[i] != 235 && unicode_of_code(text.codes[i]) == 0) return true;
+  return false;
+}
+
+std::string file_name_part(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string dictd_key(std::string_view headword) {
+  std::string key;
+  bool blank = true;  // no blank at the start
+  size_t i = 0;
+  while (i < headword.size()) {
+    const char32_t kept = key_character(next_scalar(headword, i));
+    if (kept == ' ') {
+      if (!blank) key += ' ';
+      blank = true;
+    } else if (kept != 0) {
+      append_utf8(key, kept);
+      blank = false;
+    }
+  }
+  if (!key.empty() && key.back() == ' ') key.pop_back();
+  return key;
+}
+
+namespace {
+
+// A headword's key and its spelling as written, kept in one run of text for all of them, so that
+// a million headwords take little more than their letters.
+struct Headword {
+  uint32_t key_at;
+  uint32_t key_size;
+  uint32_t word_at;
+  uint32_t word_size;  // 0 where the key is all there is
+  uint64_t offset;
+  uint64_t size;
+  uint32_t number;
+};
+struct Headwords {
+  std::string text;
+  std::vector<Headword> all;
+  void add(std::string_view key, std::string_view word, uint64_t offset, uint64_t size,
+           uint32_t number) {
+    const auto key_at = static_cast<uint32_t>(text.size());
+    text += key;
+    const auto word_at = static_cast<uint32_t>(text.size());
+    text += word;
+    all.push_back({key_at, static_cast<uint32_t>(key.size()), word_at,
+                   static_cast<uint32_t>(word.size()), offset, size, number});
+  }
+  std::string_view key(const Headword& headword) const {
+    return std::string_view(text).substr(headword.key_at, headword.key_size);
+  }
+  std::string_view word(const Headword& headword) const {
+    return std::string_view(text).substr(headword.word_at, headword.word_size);
+  }
+};
+
+// Whether a line without blanks is headwords joined by signs, as dictfmt writes the line of
+// several headwords ("autumn%%%fall"), one of them the headword whose key is `own`.
+bool among_joined_headwords(std::string_view line, const std::string& own) {
+  if (line.find(' ') != std::string_view::npos) return false;
+  std::string part;
+  size_t i = 0;
+  while (i <= line.size()) {
+    const char32_t u = i < line.size() ? next_scalar(line, i) : (++i, 0);
+    const char32_t kept = u == 0 ? 0 : key_character(u);
+    if (kept != 0) {
+      append_utf8(part, kept);
+      continue;
+    }
+    if (part == own) return true;
+    part.clear();
+  }
+  return false;
+}
+
+}  // namespace
+
+bool export_dictd(const std::string& data_file_name, const std::string& index_file_name,
+                  const std::string& dir, const std::string& base, const std::string& title,
+                  std::string& error) {
+  RecordFile data{.name = data_file_name};
+  if (!open_for_reading(data, kDictRecordSize)) {
+    error = "cannot open " + data_file_name + ": " + std::strerror(errno);
+    return false;
+  }
+  ExportFiles files;
+  files.protected_names = {data_file_name, index_file_name};
+  const std::string path = dir + "/" + base;
+  FILE* dict = export_file_open(files, path + ".dict.dz");
+  DictzipWriter writer;
+  bool ok = dict != nullptr && dictzip_begin(writer, dict);
+  if (dict != nullptr && !ok) error = "cannot compress " + path + ".dict.dz: " + writer.error;
+
+  Headwords headwords;
+  uint64_t offset = 0;
+  const auto add = [&](const std::string& headword, const std::string& text, bool own_entry) {
+    headwords.add(dictd_key(headword), own_entry ? headword : "", offset, text.size(),
+                  static_cast<uint32_t>(headwords.all.size()));
+    offset += text.size();
+    if (ok && !dictzip_write(writer, text)) {
+      error = "cannot compress " + path + ".dict.dz: " + writer.error;
+      ok = false;
+    }
+  };
+  const int32_t count = record_count(data);
+  // The texts that dictd shows about the database, laid out as dictfmt lays them out: the short
+  // name after its headword's line, the others without it.
+  add("00-database-short", "00-database-short\n     " + title + "\n", false);
+  add("00-database-url", file_name_part(data_file_name) + "\n", false);
+  add("00-database-info",
+      title + ": " + std::to_string(count) + " entries, exported by bilex-tool from " +
+          data_file_name + ".\n",
+      false);
+  add("00-database-utf8", "00-database-utf8\n", false);
+  for (int32_t k = 0; ok && k < count; ++k) {
+    DictRecord record;
+    read_record(data, record);
+    if (has_code_without_character(record.headword) ||
+        has_code_without_character(record.short_text) ||
+        has_code_without_character(record.long_text))
+      std::fprintf(stderr, "bilex-tool: %s: entry %d: codes without a character were left out\n",
+                   data_file_name.c_str(), k + 1);
+    const std::string headword = to_utf8(record.headword);
+    if (headword.empty()) {
+      std::fprintf(stderr, "bilex-tool: %s: entry %d has no headword and was left out\n",
+                   data_file_name.c_str(), k + 1);
+      continue;
+    }
+    std::string text = headword + "\n" + to_utf8(record.short_text) + "\n";
+    if (record.long_text.length > 0) text += to_utf8(record.long_text) + "\n";
+    add(headword, text, true);
+  }
+  close_file(data);
+  if (ok && !dictzip_finish(writer)) {
+    error = "cannot write " + path + ".dict.dz: " + writer.error;
+    ok = false;
+  }
+  dictzip_abandon(writer);
+  // dictd finds a word by halving the index, comparing keys byte by byte; equal keys keep the
+  // dictionary's order.
+  std::sort(headwords.all.begin(), headwords.all.end(), [&](const Headword& a, const Headword& b) {
+    const std::string_view x = headwords.key(a);
+    const std::string_view y = headwords.key(b);
+    return x != y ? x < y : a.number < b.number;
+  });
+  FILE* index = ok ? export_file_open(files, path + ".index") : nullptr;
+  if (ok && index == nullptr) {
+    error = files.error;
+    ok = false;
+  }
+  if (ok) {
+    std::string chunk;
+    for (const Headword& headword : headwords.all) {
+      const std::string_view key = headwords.key(headword);
+      const std::string_view word = headwords.word(headword);
+      // A headword of nothing but signs has no key; it is filed under itself.
+      chunk += key.empty() ? word : key;
+      chunk += '\t' + base64_number(headword.offset) + '\t' + base64_number(headword.size);
+      if (!key.empty() && !word.empty() && word != key) {
+        chunk += '\t';
+        chunk += word;
+      }
+      chunk += '\n';
+      if (chunk.size() >= 65536) {
+        std::fwrite(chunk.data(), 1, chunk.size(), index);
+        chunk.clear();
+      }
+    }
+    std::fwrite(chunk.data(), 1, chunk.size(), index);
+  }
+  if (!ok) {
+    if (error.empty()) error = files.error;
+    export_files_abandon(files);
+    return false;
+  }
+  if (!export_files_commit(files)) {
+    error = files.error;
+    return false;
+  }
+  return true;
+}
+
+bool read_dictd(const std::string& named_path, const TakeEntry& take, std::string& error) {
+  // Any of the database's files names it.
+  const std::string base = dictionary_base(named_path, {".index", ".dict.dz", ".dict"});
+  const std::string index_path = base + ".index";
+  const std::string dict_path = file_exists(base + ".dict") ? base + ".dict" : base + ".dict.dz";
+  ByteStream stream;
+  if (!byte_stream_open(stream, index_path, error)) {
+    error = "cannot open " + index_path + ": " + error;
+    return false;
+  }
+  if (!file_exists(dict_path)) {
+    byte_stream_close(stream);
+    error = "no " + base + ".dict or " + base + ".dict.dz beside " + index_path;
+    return false;
+  }
+  Headwords headwords;
+  std::vector<SourceEntry> malformed;
+  std::string line;
+  bool too_long = false;
+  uint32_t number = 0;
+  for (;;) {
+    const int c = byte_stream_get(stream);
+    if (c >= 0 && c != '\n') {
+      if (line.size() < kLongestLine)
+        line += static_cast<char>(c);
+      else
+        too_long = true;
+      continue;
+    }
+    if (c < 0 && line.empty() && !too_long) break;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (;;) {
+      const size_t tab = line.find('\t', start);
+      fields.push_back(std::string_view(line).substr(start, tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    const bool well_formed = !too_long && fields.size() >= 3 &&
+                             read_base64_number(fields[1], offset) &&
+                             read_base64_number(fields[2], size);
+    if (!well_formed) {
+      SourceEntry entry;
+      entry.position = index_path + ":" + std::to_string(number);
+      entry.headword = fields[0];
+      entry.refusal = too_long ? "a line longer than " + std::to_string(kLongestLine) + " bytes"
+                               : "not a line of a dictd index (key, offset, length)";
+      malformed.push_back(entry);
+    } else if (!fields[0].starts_with("00-database") && !fields[0].starts_with("00database")) {
+      headwords.add(fields[0], fields.size() >= 4 ? fields[3] : "", offset, size, number);
+    }
+    line.clear();
+    too_long = false;
+    if (c < 0) break;
+  }
+  const bool failed = stream.failed;
+  byte_stream_close(stream);
+  if (failed) {
+    error = "cannot read " + index_path + ": damaged compressed data";
+    return false;
+  }
+  DictText dict;
+  if (!dict_text_open(dict, dict_path, error)) {
+    error = "cannot open " + dict_path + ": " + error;
+    return false;
+  }
+  bool going = true;
+  for (const SourceEntry& entry : malformed)
+    if (going) going = take(entry);
+  std::sort(headwords.all.begin(), headwords.all.end(), [](const Headword& a, const Headword& b) {
+    return a.offset != b.offset ? a.offset < b.offset : a.number < b.number;
+  });
+  std::string text;
+  for (const Headword& headword : headwords.all) {
+    if (!going) break;
+    SourceEntry entry;
+    entry.position = index_path + ":" + std::to_string(headword.number);
+    // Without a fourth column, the key is the headword.
+    const bool key_only = headword.word_size == 0;
+    entry.headword = key_only ? headwords.key(headword) : headwords.word(headword);
+    const uint32_t size =
+        static_cast<uint32_t>(std::min<uint64_t>(headword.size, kLongestDefinition));
+    std::string why;
+    if (headword.size > UINT32_MAX || !dict_text_read(dict, headword.offset, size, text, why)) {
+      entry.refusal = "its text cannot be read from " + file_name_part(dict_path) + ": " + why;
+      going = take(entry);
+      continue;
+    }
+    if (size < headword.size) {
+      size_t end = text.size();
+      while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
+      if (end > 0 && static_cast<unsigned char>(text[end - 1]) >= 0xC0) --end;
+      text.resize(end);
+    }
+    // The lines of the text, trimmed; the first is left out when it is the headword's own (as
+    // written, or with more after it, such as a pronunciation), and then gives the headword its
+    // case where the index holds only the key.
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(trimmed(std::string_view(text).substr(start, end - start)));
+      start = end + 1;
+    }
+    size_t first = 0;
+    if (!lines.empty()) {
+      const std::string key = dictd_key(lines[0]);
+      const std::string own = dictd_key(entry.headword);
+      if (key == own) {
+        if (key_only) entry.headword = lines[0];
+        first = 1;
+      } else if (key.starts_with(own + " ") || among_joined_headwords(lines[0], own)) {
+        first = 1;
+      }
+    }
+    std::string definition;
+    for (size_t k = first; k < lines.size(); ++k) {
+      if (k > first) definition += '\n';
+      definition += lines[k];
+    }
+    split_definition(definition, entry);
+    going = take(entry);
+  }
+  dict_text_close(dict);
+  return true;
+}

@@ -1,0 +1,417 @@
+#include "tools/stardict.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "dict/dict_files.h"
+#include "dict/read_only.h"
+#include "text/utf8.h"
+#include "tools/dictzip.h"
+#include "tools/export_files.h"
+
+namespace {
+
+// A definition longer than this is read only this far: what lies beyond could only go into the
+// long text, which it would fill many times over.
+constexpr uint32_t kLongestDefinition = 1 << 20;
+constexpr size_t kLongestHeadword = 4096;
+
+void put_be32(std::string& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+uint64_t be_number(const char* bytes, int size) {
+  uint64_t value = 0;
+  for (int i = 0; i < size; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+  return value;
+}
+
+bool has_code_without_character(const ScriptText& text) {
+  for (int i = 0; i < text.length; ++i)
+    if (text.codes[i] != 235 && unicode_of_code(text.codes[i]) == 0) return true;
+  return false;
+}
+
+// The order in which StarDict's readers search the .idx: ASCII letters without regard to case,
+// then, for words equal that way, byte by byte.
+bool stardict_before(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+struct WordPlace {
+  uint32_t word_at;
+  uint32_t word_size;
+  uint64_t offset;
+  uint32_t size;
+  uint32_t number;  // in the order read, from 0
+};
+
+}  // namespace
+
+bool export_stardict(const std::string& data_file_name, const std::string& index_file_name,
+                     const std::string& dir, const std::string& base, const std::string& title,
+                     std::string& error) {
+  RecordFile data{.name = data_file_name};
+  if (!open_for_reading(data, kDictRecordSize)) {
+    error = "cannot open " + data_file_name + ": " + std::strerror(errno);
+    return false;
+  }
+  ExportFiles files;
+  files.protected_names = {data_file_name, index_file_name};
+  const std::string path = dir + "/" + base;
+  FILE* dict = export_file_open(files, path + ".dict.dz");
+  DictzipWriter writer;
+  bool ok = dict != nullptr && dictzip_begin(writer, dict);
+  if (dict != nullptr && !ok) error = "cannot compress " + path + ".dict.dz: " + writer.error;
+
+  std::string words;
+  std::vector<WordPlace> places;
+  uint64_t offset = 0;
+  const int32_t count = record_count(data);
+  for (int32_t k = 0; ok && k < count; ++k) {
+    DictRecord record;
+    read_record(data, record);
+    if (has_code_without_character(record.headword) ||
+        has_code_without_character(record.short_text) ||
+        has_code_without_character(record.long_text))
+      std::fprintf(stderr, "bilex-tool: %s: entry %d: codes without a character were left out\n",
+                   data_file_name.c_str(), k + 1);
+    const std::string headword = to_utf8(record.headword);
+    if (headword.empty()) {
+      std::fprintf(stderr, "bilex-tool: %s: entry %d has no headword and was left out\n",
+                   data_file_name.c_str(), k + 1);
+      continue;
+    }
+    std::string text = to_utf8(record.short_text);
+    if (record.long_text.length > 0) text += "\n" + to_utf8(record.long_text);
+    if (offset + text.size() > UINT32_MAX) {
+      error = "the texts are too large for a StarDict dictionary";
+      ok = false;
+      break;
+    }
+    places.push_back({static_cast<uint32_t>(words.size()), static_cast<uint32_t>(headword.size()),
+                      offset, static_cast<uint32_t>(text.size()),
+                      static_cast<uint32_t>(places.size())});
+    words += headword;
+    offset += text.size();
+    if (!dictzip_write(writer, text)) {
+      error = "cannot compress " + path + ".dict.dz: " + writer.error;
+      ok = false;
+    }
+  }
+  close_file(data);
+  if (ok && !dictzip_finish(writer)) {
+    error = "cannot write " + path + ".dict.dz: " + writer.error;
+    ok = false;
+  }
+  dictzip_abandon(writer);
+
+  const auto word = [&](const WordPlace& place) {
+    return std::string_view(words).substr(place.word_at, place.word_size);
+  };
+  // Equal words keep the dictionary's order.
+  std::sort(places.begin(), places.end(), [&](const WordPlace& a, const WordPlace& b) {
+    if (stardict_before(word(a), word(b))) return true;
+    return !stardict_before(word(b), word(a)) && a.number < b.number;
+  });
+  FILE* idx = ok ? export_file_open(files, path + ".idx") : nullptr;
+  uint64_t idx_size = 0;
+  if (ok && idx != nullptr) {
+    std::string chunk;
+    for (const WordPlace& place : places) {
+      chunk += word(place);
+      chunk += '\0';
+      put_be32(chunk, static_cast<uint32_t>(place.offset));
+      put_be32(chunk, place.size);
+      if (chunk.size() >= 65536 || &place == &places.back()) {
+        idx_size += chunk.size();
+        std::fwrite(chunk.data(), 1, chunk.size(), idx);
+        chunk.clear();
+      }
+    }
+  }
+  FILE* ifo = ok && idx != nullptr ? export_file_open(files, path + ".ifo") : nullptr;
+  if (ifo != nullptr) {
+    std::fprintf(ifo,
+                 "StarDict's dict ifo file\nversion=2.4.2\nwordcount=%zu\nidxfilesize=%llu\n"
+                 "bookname=%s\ndescription=Exported by bilex-tool from %s.\n"
+                 "sametypesequence=m\n",
+                 places.size(), static_cast<unsigned long long>(idx_size), title.c_str(),
+                 data_file_name.c_str());
+  }
+  if (ok && ifo == nullptr) {
+    error = files.error;
+    ok = false;
+  }
+  if (!ok) {
+    if (error.empty()) error = files.error;
+    export_files_abandon(files);
+    return false;
+  }
+  if (!export_files_commit(files)) {
+    error = files.error;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+struct IfoFacts {
+  std::string version;
+  int offset_bytes = 4;
+  std::string types;  // sametypesequence, or "" when each field names its type
+};
+
+bool read_ifo(const std::string& path, IfoFacts& facts, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string text(65536, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  std::fclose(file);
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  if (!text.starts_with("StarDict's dict ifo file")) {
+    error = path + " is no StarDict .ifo file";
+    return false;
+  }
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = trimmed(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view key = line.substr(0, equals);
+    const std::string_view value = line.substr(equals + 1);
+    if (key == "version") facts.version = value;
+    if (key == "idxoffsetbits" && value == "64") facts.offset_bytes = 8;
+    if (key == "sametypesequence") facts.types = value;
+  }
+  return true;
+}
+
+// The text of a definition's fields: meanings in plain text, markup reduced, and a phonetic
+// field last, between slashes. Fields of sound, pictures and other data are passed over.
+bool text_of_fields(std::string_view data, const std::string& types, std::string& text) {
+  std::vector<std::string> meanings;
+  std::string phonetic;
+  size_t field = 0;
+  while (types.empty() ? !data.empty() : field < types.size()) {
+    char type = 0;
+    if (types.empty()) {
+      type = data[0];
+      data.remove_prefix(1);
+    } else {
+      type = types[field];
+    }
+    const bool last = !types.empty() && field + 1 == types.size();
+    ++field;
+    std::string_view content;
+    if (type >= 'a' && type <= 'z') {
+      const size_t end = last ? std::string_view::npos : data.find('\0');
+      content = data.substr(0, end);
+      data.remove_prefix(end == std::string_view::npos ? data.size() : end + 1);
+    } else {
+      if (last) break;
+      if (data.size() < 4) return false;
+      const uint64_t size = be_number(data.data(), 4);
+      if (size > data.size() - 4) return false;
+      data.remove_prefix(4 + size);
+      continue;
+    }
+    switch (type) {
+      case 'm':
+      case 'l':
+      case 'y':
+      case 'w':
+        meanings.push_back(std::string(content));
+        break;
+      case 'g':
+        meanings.push_back(plain_text(content, Markup::kPango));
+        break;
+      case 'h':
+        meanings.push_back(plain_text(content, Markup::kHtml));
+        break;
+      case 'x':
+      case 'k':
+        meanings.push_back(plain_text(content, Markup::kXdxf));
+        break;
+      case 't':
+        phonetic = trimmed(content);
+        break;
+      default:
+        break;
+    }
+  }
+  text.clear();
+  for (const std::string& meaning : meanings) {
+    if (!text.empty()) text += '\n';
+    text += meaning;
+  }
+  if (!phonetic.empty()) text += "\n/" + phonetic + "/";
+  return true;
+}
+
+// A text cut short at `size` bytes ends at a whole character.
+void end_at_character(std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
+  if (end > 0 && static_cast<unsigned char>(text[end - 1]) >= 0xC0) --end;
+  text.resize(end);
+}
+
+std::string file_name_part(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads the headwords of a .idx or .syn: each a zero-ended word and `tail` bytes after it.
+bool read_words(const std::string& path, size_t tail, std::string& words,
+                std::vector<WordPlace>& places, std::vector<uint64_t>& tails, int offset_bytes,
+                std::string& error) {
+  ByteStream stream;
+  if (!byte_stream_open(stream, path, error)) {
+    error = "cannot open " + path + ": " + error;
+    return false;
+  }
+  bool ok = true;
+  for (uint32_t number = 0;; ++number) {
+    int c = byte_stream_get(stream);
+    if (c < 0) break;
+    const uint32_t word_at = static_cast<uint32_t>(words.size());
+    while (c > 0 && words.size() - word_at <= kLongestHeadword) {
+      words += static_cast<char>(c);
+      c = byte_stream_get(stream);
+    }
+    char bytes[12];
+    if (c != 0 || !byte_stream_read(stream, bytes, tail)) {
+      error = file_name_part(path) + " is damaged at its entry " + std::to_string(number + 1);
+      ok = false;
+      break;
+    }
+    WordPlace place{word_at, static_cast<uint32_t>(words.size() - word_at), 0, 0, number};
+    if (offset_bytes > 0) {
+      place.offset = be_number(bytes, offset_bytes);
+      place.size = static_cast<uint32_t>(be_number(bytes + offset_bytes, 4));
+    } else {
+      tails.push_back(be_number(bytes, 4));
+    }
+    places.push_back(place);
+  }
+  if (ok && stream.failed) {
+    error = "cannot read " + path + ": damaged compressed data";
+    ok = false;
+  }
+  byte_stream_close(stream);
+  return ok;
+}
+
+}  // namespace
+
+bool read_stardict(const std::string& named_path, const TakeEntry& take, std::string& error) {
+  // Any of the dictionary's files names it.
+  const std::string base =
+      dictionary_base(named_path, {".ifo", ".idx.gz", ".idx", ".dict.dz", ".dict", ".syn"});
+  IfoFacts facts;
+  if (!read_ifo(base + ".ifo", facts, error)) return false;
+  const std::string idx_path = file_exists(base + ".idx") ? base + ".idx" : base + ".idx.gz";
+  const std::string dict_path = file_exists(base + ".dict") ? base + ".dict" : base + ".dict.dz";
+  const std::string syn_path = base + ".syn";
+  if (!file_exists(idx_path)) {
+    error = "no " + base + ".idx or " + base + ".idx.gz beside " + base + ".ifo";
+    return false;
+  }
+  if (!file_exists(dict_path)) {
+    error = "no " + base + ".dict or " + base + ".dict.dz beside " + base + ".ifo";
+    return false;
+  }
+  std::string words;
+  std::vector<WordPlace> places;
+  std::vector<uint64_t> unused;
+  if (!read_words(idx_path, static_cast<size_t>(facts.offset_bytes) + 4, words, places, unused,
+                  facts.offset_bytes, error))
+    return false;
+  // Further headwords, each naming the .idx entry whose text it shares.
+  std::vector<WordPlace> synonyms;
+  std::vector<uint64_t> targets;
+  if (file_exists(syn_path) && !read_words(syn_path, 4, words, synonyms, targets, 0, error))
+    return false;
+  std::vector<std::pair<uint64_t, uint32_t>> synonyms_of;  // target, synonym
+  for (size_t k = 0; k < synonyms.size(); ++k)
+    synonyms_of.push_back({targets[k], static_cast<uint32_t>(k)});
+  std::sort(synonyms_of.begin(), synonyms_of.end());
+
+  DictText dict;
+  if (!dict_text_open(dict, dict_path, error)) {
+    error = "cannot open " + dict_path + ": " + error;
+    return false;
+  }
+  const std::string idx_name = idx_path;
+  const std::string syn_name = syn_path;
+  std::sort(places.begin(), places.end(), [](const WordPlace& a, const WordPlace& b) {
+    return a.offset != b.offset ? a.offset < b.offset : a.number < b.number;
+  });
+  const auto word = [&](const WordPlace& place) {
+    return words.substr(place.word_at, place.word_size);
+  };
+  bool going = true;
+  std::string data;
+  std::string text;
+  for (const WordPlace& place : places) {
+    if (!going) break;
+    SourceEntry entry;
+    entry.position = idx_name + ":" + std::to_string(place.number + 1);
+    entry.headword = word(place);
+    const uint32_t size = std::min(place.size, kLongestDefinition);
+    std::string why;
+    if (!dict_text_read(dict, place.offset, size, data, why)) {
+      entry.refusal = "its text cannot be read from " + file_name_part(dict_path) + ": " + why;
+    } else {
+      if (size < place.size) end_at_character(data);
+      if (!text_of_fields(data, facts.types, text)) {
+        entry.refusal = "its text in " + file_name_part(dict_path) + " is damaged";
+      } else {
+        split_definition(text, entry);
+      }
+    }
+    going = take(entry);
+    auto synonym = std::lower_bound(synonyms_of.begin(), synonyms_of.end(),
+                                    std::pair<uint64_t, uint32_t>{place.number, 0});
+    for (; going && synonym != synonyms_of.end() && synonym->first == place.number; ++synonym) {
+      SourceEntry further = entry;
+      further.position = syn_name + ":" + std::to_string(synonym->second + 1);
+      further.headword = word(synonyms[synonym->second]);
+      going = take(further);
+    }
+  }
+  // A further headword for an entry that the .idx does not have.
+  for (const auto& [target, k] : synonyms_of) {
+    if (!going || target < places.size()) continue;
+    SourceEntry stray;
+    stray.position = syn_name + ":" + std::to_string(k + 1);
+    stray.headword = word(synonyms[k]);
+    stray.refusal = "names entry " + std::to_string(target + 1) + ", which " +
+                    file_name_part(idx_path) + " does not have";
+    going = take(stray);
+  }
+  dict_text_close(dict);
+  return true;
+}
