@@ -2,7 +2,8 @@
 // from a keyboard, and after each step the window's pixels, read back from the X server, must be
 // the replay runner's screenshot of the same keys as the window draws it (sampled to the window's
 // size by the window's own functions). The menu, a look-up, the keypad with Num Lock on and off,
-// Alt+Enter for full screen, the exit question and the exit. Skipped where there is no Xvfb.
+// Alt+Enter for full screen, a card printed, the exit question and the exit. Skipped where there
+// is no Xvfb.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -262,10 +263,11 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
   const auto shot = [&](int n) { return " shot:" + shots + "/" + std::to_string(n) + ".png "; };
   write_file_bytes(dir.file("keys.txt"),
                    bytes_of("Space" + shot(1) + "Right" + shot(2) + "Left Enter \"ele\" Enter" +
-                            shot(3) + "\"0\" Enter" + shot(4) + "\"7\"" + shot(5) +
-                            "Bksp \"0\" Enter" + shot(6) + "Esc" + shot(7) + "Enter"));
+                            shot(3) + "Ctrl-P" + shot(8) + "\"0\" Enter" + shot(4) + "\"7\"" +
+                            shot(5) + "Bksp \"0\" Enter" + shot(6) + "Esc" + shot(7) + "Enter"));
+  const std::string card = dir.file("card.prn");
   ASSERT_EQ(run_headless("--dir '" + shots + "' --keys '" + dir.file("keys.txt") + "' --clock '" +
-                         clock + "' >/dev/null 2>&1"),
+                         clock + "' --printer '" + card + "' >/dev/null 2>&1"),
             0);
 
   setenv("DISPLAY", display.name.c_str(), 1);
@@ -291,7 +293,8 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
   struct Step {
     std::vector<std::vector<KeySym>> keys;
     const char* shot;
-    int skip_rows;  // the top bar with the menu's running clock
+    int skip_rows;         // the top bar with the menu's running clock
+    bool printed = false;  // a card went to the printer: the capture file holds it whole meanwhile
   };
   const int kTopBar = 36;
   const Step steps[] = {
@@ -299,6 +302,7 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
       {{{XK_Right}}, "2.png", kTopBar},
       {{{XK_Left}, {XK_Return}, {XK_e}, {XK_l}, {XK_e}, {XK_Return}}, "3.png", 0},
       {{{XK_Alt_L, XK_Return}}, "3.png", 0},  // full screen: the same picture, larger
+      {{{XK_Control_L, XK_p}}, "8.png", 0, true},
       {{{XK_0}, {XK_Return}}, "4.png", 0},
       // Keypad 7 with Num Lock on types 7; with it off it is Home, which the field refuses.
       {{{XK_Num_Lock}, {XK_KP_7}}, "5.png", 0},
@@ -322,6 +326,18 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
     ASSERT_EQ(differing, 0) << "the window (" << grab.width << "x" << grab.height
                             << ") differs from the runner's " << step.shot << "; saved as "
                             << BILEX_BUILD_DIR << "/sdl-window-ACTUAL-" << step.shot;
+    if (!step.printed) continue;
+    // The card ends in a reverse feed, not a line feed: the window waiting for its next key
+    // lets that reach the file too.
+    const std::vector<uint8_t> wanted = read_file_bytes(card);
+    std::vector<uint8_t> captured;
+    for (int i = 0; i < 250 && captured != wanted; ++i) {
+      sleep_ms(20);
+      captured = read_file_bytes(run + "/LPT1.PRN");
+    }
+    ASSERT_FALSE(wanted.empty());
+    ASSERT_EQ(captured.size(), wanted.size()) << "the window's LPT1.PRN is not the runner's card";
+    ASSERT_TRUE(captured == wanted);
   }
   EXPECT_EQ(grab_window(display.x, window).width, 1280);  // still full screen
 
