@@ -208,6 +208,7 @@ constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 int open_existing(const std::string& name, int access) {
   if (injected_failure(FileOp::kOpen)) return -1;
+  host_refresh_files();
   const std::string disk_name = file_disk_name(name);
   // Looked at first, so that a device is never opened at all.
   const FileKind kind = kind_on_disk(disk_name);
@@ -325,6 +326,7 @@ int file_open_read(const std::string& name) {
 
 int file_create(const std::string& name, bool exclusive) {
   if (injected_failure(FileOp::kCreate)) return -1;
+  host_refresh_files();
   const int descriptor = create_regular(file_disk_name(name), exclusive);
   if (descriptor >= 0) record(FileOp::kCreate, path_of_descriptor(descriptor));
   return descriptor;
