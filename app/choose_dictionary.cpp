@@ -1,17 +1,21 @@
 // Menu command 4: the user names another dictionary, chosen from the data files listed, or a new
 // one, which is created empty. Every command works on that pair from then on.
+#include <cerrno>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/dictionary_pair.h"
 #include "app/disk_checks.h"
+#include "dict/pair_family.h"
 #include "platform/file_io.h"
 #include "platform/graphics.h"
 #include "services/directory_listing.h"
 #include "text/draw_text.h"
 #include "text/utf8.h"
+#include "ui/dialog.h"
 #include "ui/input_text.h"
+#include "ui/keys.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -72,11 +76,70 @@ ScriptText read_pair_name() {
   return name;
 }
 
-// A sub-directory is listed like a data file but holds no dictionary, and the file layer opens
-// nothing but regular files: such a name is asked for again.
-bool holds_no_dictionary(const std::string& name) {
-  const FileKind kind = file_kind(name);
-  return kind != FileKind::kMissing && kind != FileKind::kRegular;
+constexpr ScriptText kFolderReason = utf8_text("เป็นโฟลเดอร์ ไม่ใช่แฟ้มพจนานุกรม");
+constexpr ScriptText kDanglingReason = utf8_text("เป็นลิงก์ไปยังแฟ้มที่ไม่มีอยู่");
+constexpr ScriptText kNoFileReason = utf8_text("ไม่ใช่แฟ้มพจนานุกรม");
+constexpr ScriptText kUnreadableReason = utf8_text("ไม่มีสิทธิ์อ่านแฟ้มนี้");
+constexpr ScriptText kReadOnlyReason = utf8_text("แฟ้มนี้เขียนไม่ได้ อ่านได้อย่างเดียว");
+constexpr ScriptText kMixedReason = utf8_text("ไม่ใช่แฟ้มของพจนานุกรมเดียวกัน");
+constexpr ScriptText kAskAgain = utf8_text(" พิมพ์ชื่อใหม่");
+
+// Why a name is refused: the file (or the two files) on the first line, the reason on the
+// second; Enter asks for a name again.
+constexpr Dialog kRefusalBox = {
+    .beeps = 1,
+    .panel = {148, 112, 492, 255},
+    .bands = {7, 15, 0, 6},
+    .lines = {{{kCentred, 135, 15, {}}, {kCentred, 160, 14, {}}, {298, 195, 11, kAskAgain}}},
+    .caps = {{{{245, 191, 295, 215}, text_of_bytes("Enter"), 6, 0}}},
+    .answers = {{{kEnter}}},
+    .colour_after = 15,
+};
+
+struct Refusal {
+  const ScriptText* reason = nullptr;  // nullptr: the name is taken
+  std::string names;
+};
+
+// Why a file of the pair cannot be a dictionary's file: only regular files that this program
+// may read and write are.
+const ScriptText* reason_for(const std::string& name) {
+  switch (file_kind(name)) {
+    case FileKind::kMissing:
+      return nullptr;
+    case FileKind::kRegular:
+      break;
+    case FileKind::kFolder:
+      return &kFolderReason;
+    case FileKind::kDanglingLink:
+      return &kDanglingReason;
+    default:
+      return &kNoFileReason;
+  }
+  const int reading = file_open_read(name);
+  if (reading < 0) return errno == EACCES || errno == EPERM ? &kUnreadableReason : nullptr;
+  file_close(reading);
+  const int writing = file_open(name);
+  if (writing < 0)
+    return errno == EACCES || errno == EPERM || errno == EROFS ? &kReadOnlyReason : nullptr;
+  file_close(writing);
+  return nullptr;
+}
+
+Refusal refusal_of(const PairFiles& files) {
+  if (files.family == PairFamily::kMixed)
+    return {&kMixedReason,
+            file_disk_name(files.data_name) + " + " + file_disk_name(files.index_name)};
+  for (const std::string* name : {&files.data_name, &files.index_name})
+    if (const ScriptText* reason = reason_for(*name)) return {reason, file_disk_name(*name)};
+  return {};
+}
+
+void tell_refusal(const Refusal& refusal) {
+  Dialog box = kRefusalBox;
+  box.lines[0].text = text_of_bytes(refusal.names);
+  box.lines[1].text = *refusal.reason;
+  run_dialog(box);
 }
 
 std::string text_as_string(const ScriptText& text) {
@@ -100,9 +163,13 @@ void choose_dictionary(FilePair& pair) {
       return;
     }
     upper_latin(name);
-    const std::string base = text_as_string(name);
-    bind_pair(pair, base + ".DIC", base + ".IDX");
-    if (holds_no_dictionary(pair.data.name) || holds_no_dictionary(pair.index.name)) continue;
+    const PairFiles files = find_pair_files(text_as_string(name));
+    bind_pair(pair, files.data_name, files.index_name);
+    const Refusal refusal = refusal_of(files);
+    if (refusal.reason != nullptr) {
+      tell_refusal(refusal);
+      continue;
+    }
     // Opened (and mended, or made) alone: Abort while another program holds it keeps the pair
     // that was current.
     PairLock lock;

@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/dictionary_pair.h"
 #include "app/main_menu.h"
+#include "dict/pair_family.h"
 #include "platform/backend.h"
 #include "platform/file_io.h"
 #include "platform/graphics.h"
@@ -95,7 +96,14 @@ void start_up() {
   install_critical_error_handler();
   // Ctrl-Break: the host delivers no break to the program, so there is nothing to switch off.
   page_tracker = 1;
-  bind_pair(current_pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
+  const PairFiles files = find_pair_files("ENGLISH1");
+  if (files.family == PairFamily::kMixed) {
+    std::fprintf(stderr,
+                 "bilex: %s and %s are not the files of one dictionary; nothing was changed\n",
+                 files.data_name.c_str(), files.index_name.c_str());
+    platform_exit(kErrorAccessDenied);
+  }
+  bind_pair(current_pair, files.data_name, files.index_name);
   // A failing creation ends the program with the run-time error report: there is no dictionary
   // to work on.
   // Mended and made alone. A pair that another program holds is its to finish; the first

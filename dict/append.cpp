@@ -108,6 +108,16 @@ void end_append(PairAppend& append) {
   }
 }
 
+// The temporary files are made with the first entry (or at the commit of a new pair), so that
+// an import that adds nothing to a pair leaves nothing to clear away.
+bool create_temp_files(PairAppend& append, AppendFailure& failure) {
+  if (append.data.temp_made) return true;
+  const bool made =
+      create_temp_file(append.data, failure) && create_temp_file(append.index, failure);
+  if (!made) end_append(append);
+  return made;
+}
+
 }  // namespace
 
 std::string append_temp_name(const std::string& file_name) {
@@ -136,13 +146,12 @@ bool append_begin(PairAppend& append, const std::string& data_file_name,
         append.data.old_bytes / kDictRecordSize != append.index.old_bytes / kIndexRecordSize)
       ready = refuse(failure, "the two files hold different numbers of entries", data_file_name);
   }
-  ready =
-      ready && create_temp_file(append.data, failure) && create_temp_file(append.index, failure);
   if (!ready) end_append(append);
   return ready;
 }
 
 bool append_record(PairAppend& append, const DictRecord& entry, AppendFailure& failure) {
+  if (!create_temp_files(append, failure)) return false;
   uint8_t data[kDictRecordSize];
   uint8_t index[kIndexRecordSize];
   encode_record(entry, data);
@@ -164,7 +173,8 @@ bool append_commit(PairAppend& append, AppendFailure& failure) {
     end_append(append);
     return true;
   }
-  if (!complete_temp_file(append.data, failure) || !complete_temp_file(append.index, failure)) {
+  if (!create_temp_files(append, failure) || !complete_temp_file(append.data, failure) ||
+      !complete_temp_file(append.index, failure)) {
     end_append(append);
     return false;
   }

@@ -106,5 +106,9 @@ void rename_file(RecordFile& file, const std::string& new_name);
 // Record 0 of the data file, or nullptr for an empty file.
 bool latin_keyed(const DictRecord* record_zero);
 
+// The folder where a file of the pair is rebuilt, and its temporary files made: beside the file
+// its links lead to ("" for the current folder).
+std::string folder_for_new_file(const std::string& name);
+
 // Cuts a text to a field's capacity.
 ScriptText cut_text(const ScriptText& text, int capacity);

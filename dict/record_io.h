@@ -22,9 +22,6 @@ void decode_record(const uint8_t* bytes, IndexRecord& record);
 // count) and returns it; `available` is the number of records buffered from there on.
 const uint8_t* buffered_records(RecordFile& file, int32_t& available);
 
-// The folder part of a path with its last '/', or "" for a name in the current folder.
-std::string folder_of_path(const std::string& path);
-
 // Where a rebuild stopped: the operation and file, the host's errno (or a read past the end),
 // and the bytes that the new file needs.
 struct RebuildFailure {

@@ -352,17 +352,13 @@ void remove_stale_probes(const std::string& folder) {
 void remove_stale_temporary_files(const std::string& name) {
   remove_if_plain_file(name + ".import");
   remove_if_plain_file(file_disk_name(name) + ".import");
-  remove_stale_probes(folder_of_path(file_disk_name(name)));
+  remove_stale_probes(file_folder_of(file_disk_name(name)));
   std::string target;
   if (!file_link_target(name, target)) return;
   remove_if_plain_file(target + ".import");
-  remove_stale_probes(folder_of_path(target));
+  remove_stale_probes(file_folder_of(target));
   for (const char* temp : {"TEMP.NME", "TEMP.DTA"})
-    remove_stale_temporary(folder_of_path(target) + temp);
-}
-
-bool no_room(int host_errno) {
-  return host_errno == ENOSPC || host_errno == EDQUOT;
+    remove_stale_temporary(file_folder_of(target) + temp);
 }
 
 }  // namespace
@@ -397,7 +393,7 @@ PairMend mend_pair(const std::string& data_file_name, const std::string& index_f
     }
     if (step.matching == step.index_records &&
         step.index_bytes < static_cast<int64_t>(step.data_records) * kIndexRecordSize &&
-        no_room(errno)) {
+        file_no_room(errno)) {
       // Its good records stand; only the missing ones need room, and that is what is told.
       return refuse_for_room(
           mend, index_file_name,
@@ -415,7 +411,7 @@ PairMend mend_pair(const std::string& data_file_name, const std::string& index_f
   RebuildFailure failure;
   if (!rebuild_file(data_file_name, kDictRecordSize, -1, "TEMP.DTA", index_file_name,
                     kIndexRecordSize, index_of_dict_record, failure)) {
-    if (!no_room(failure.host_errno)) rebuild_failed(failure);
+    if (!file_no_room(failure.host_errno)) rebuild_failed(failure);
     return refuse_for_room(mend, index_file_name, failure.bytes_needed);
   }
   mend.index_rebuilt = !mend.index_kept_aside;
@@ -558,9 +554,10 @@ void rename_file(RecordFile& file, const std::string& new_name) {
   file.name = new_name;
 }
 
-std::string folder_of_path(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+std::string folder_for_new_file(const std::string& name) {
+  std::string target;
+  if (!file_link_target(name, target)) target = file_disk_name(name);
+  return file_folder_of(target);
 }
 
 namespace {
@@ -639,7 +636,7 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
     }
     made.target_path = file_disk_name(target_name);
   }
-  made.temp_path = folder_of_path(made.target_path) + temp_name;
+  made.temp_path = file_folder_of(made.target_path) + temp_name;
   made.temp_label = made.temp_path + " for " + file_disk_name(target_name);
   made.target_name = target_name;
   RecordStream source;
@@ -760,7 +757,7 @@ bool rebuild_file(const std::string& source_name, int source_record_size, int32_
   NewFile made;
   bool written = write_new_file(source_name, source_record_size, skip, temp_name, target_name,
                                 target_record_size, convert, made, failure);
-  if (!written && failure.host_errno == ENOSPC) {
+  if (!written && file_no_room(failure.host_errno)) {
     // The room of a file replaced just before may not be free yet.
     file_wait_for_releases();
     written = write_new_file(source_name, source_record_size, skip, temp_name, target_name,

@@ -172,13 +172,36 @@ TEST_F(BilexTool, ExportRefusesToWriteOverThePairItReads) {
   write_dictionary(dir, {{"cat", "แมว", ""}});
   const std::vector<uint8_t> data = read_file_bytes(dir.file("ENGLISH1.DIC"));
   const std::vector<uint8_t> index = read_file_bytes(dir.file("ENGLISH1.IDX"));
-  for (const char* file : {"ENGLISH1.DIC", "ENGLISH1.IDX", "./ENGLISH1.DIC"}) {
+  // Every spelling, path and link of the pair's files, and of names the program takes for them.
+  std::filesystem::create_directory(dir.file("sub"));
+  std::filesystem::create_symlink("../ENGLISH1.IDX", dir.file("sub/linked"));
+  std::filesystem::create_symlink("english1.dic", dir.file("to-variant"));
+  for (const char* file : {"ENGLISH1.DIC", "ENGLISH1.IDX", "./ENGLISH1.DIC", "english1.dic",
+                           "sub/../English1.Idx", "sub/linked", "to-variant"}) {
     const ToolRun run = run_tool(dir, std::string("export ENGLISH1 ") + file);
     EXPECT_EQ(run.status, 1) << file;
     EXPECT_NE(run.err.find("will not write"), std::string::npos) << run.err;
     EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data);
     EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.IDX")), index);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("english1.dic")));
   }
+}
+
+// A data file and an index of two spellings are no one dictionary's: refused, naming both, and
+// nothing is read or written; the spelling given finds its own family beside another.
+TEST_F(BilexTool, APairIsOneFamilyOfNames) {
+  write_dictionary(dir, {{"cat", "", ""}}, "mydict");
+  write_text("MYDICT.DIC", "text that is no dictionary");
+  const std::vector<uint8_t> index = read_file_bytes(dir.file("mydict.IDX"));
+  const ToolRun mixed = run_tool(dir, "import MYDICT more.tsv");
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_NE(mixed.err.find("MYDICT.DIC and mydict.IDX are not the files of one dictionary"),
+            std::string::npos)
+      << mixed.err;
+  EXPECT_EQ(read_file_bytes(dir.file("mydict.IDX")), index);
+  const ToolRun own = run_tool(dir, "lookup mydict cat");
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(own.out, "1\tcat\t\t\n");
 }
 
 TEST_F(BilexTool, TabfileFormJoinsTheTextsWithBackslashN) {

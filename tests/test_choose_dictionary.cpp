@@ -162,15 +162,40 @@ TEST(ChooseDictionary, ASubDirectoryIsAskedAgainAndZeroThenKeepsThePreviousPair)
     write_dictionary(dir, kAnimals);
     std::filesystem::create_directory(dir.file(folder));
     const std::string shot = dir.file("again.png");
-    EXPECT_EQ(run_program_in(dir, kOpenChoice + "\"sub\" Enter shot:" + shot + " \"0\" Enter" +
-                                      kAddCowAndLeave),
+    const std::string refused = dir.file("refused.png");
+    EXPECT_EQ(run_program_in(dir, kOpenChoice + "\"sub\" Enter shot:" + refused +
+                                      " Enter shot:" + shot + " \"0\" Enter" + kAddCowAndLeave),
               0);
+    // A box says why before the name is asked for again.
+    EXPECT_TRUE(shot_matches_golden(refused, std::string("choice_refused_") + folder));
     EXPECT_EQ(read_entries(dir), with_cow(kAnimals));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file(folder)));
     EXPECT_FALSE(exists(dir, "SUB.DIC") && exists(dir, "SUB.IDX"));
     // The name field waits again on the choice screen, under its yellow top bar.
     EXPECT_GT(count_raw_pixels(bytes_of(dir, "again.raw"), 640, 4, 2, 635, 34, 14), 10000);
   }
+}
+
+// A data file of one spelling is never taken with the index of another: the box names both, and
+// neither file is read or rewritten; a link to nothing is told as such.
+TEST(ChooseDictionary, AMixedFamilyOrALinkToNothingIsToldAndAskedAgain) {
+  ScratchDir dir;
+  write_dictionary(dir, kAnimals);
+  write_dictionary(dir, kFruit, "mydict");
+  write_file_bytes(dir.file("MYDICT.DIC"), ::bytes_of(std::string("an export, no dictionary")));
+  std::filesystem::create_symlink("GONE.DIC", dir.file("LOST.DIC"));
+  const std::vector<uint8_t> index = read_file_bytes(dir.file("mydict.IDX"));
+  const std::string mixed = dir.file("mixed.png");
+  const std::string lost = dir.file("lost.png");
+  EXPECT_EQ(run_program_in(dir, kOpenChoice + "\"mydict\" Enter shot:" + mixed +
+                                    " Enter \"lost\" Enter shot:" + lost + " Enter \"0\" Enter" +
+                                    kAddCowAndLeave),
+            0);
+  EXPECT_TRUE(shot_matches_golden(mixed, "choice_refused_mixed"));
+  EXPECT_TRUE(shot_matches_golden(lost, "choice_refused_dangling"));
+  EXPECT_EQ(read_file_bytes(dir.file("mydict.IDX")), index);
+  EXPECT_EQ(string_of(read_file_bytes(dir.file("MYDICT.DIC"))), "an export, no dictionary");
+  EXPECT_EQ(read_entries(dir), with_cow(kAnimals));
 }
 
 TEST(ChooseDictionary, TheScreenListsTheDataFilesWhileTheNameIsTyped) {

@@ -161,3 +161,50 @@ TEST_F(DictDelete, CrashAtAnyStepLosesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entry a screen showed, looked for where it stands now: at its number, or the nearest
+// record holding exactly the same texts, or nowhere.
+TEST_F(DictDelete, TheShownEntryIsFoundWhereItStandsNow) {
+  struct Case {
+    const char* what;
+    std::vector<TestEntry> now;
+    int32_t shown_at;
+    int32_t found;
+  };
+  const TestEntry bee = {"bee", "b", "bzz"};
+  const Case cases[] = {
+      {"where it was", {{"act", "", ""}, bee, {"cat", "", ""}}, 1, 1},
+      {"one before it deleted", {bee, {"cat", "", ""}}, 1, 0},
+      {"two added before it", {{"x", "", ""}, {"y", "", ""}, {"act", "", ""}, bee}, 1, 3},
+      {"the nearer of two", {bee, {"a", "", ""}, {"c", "", ""}, bee}, 2, 3},
+      {"deleted", {{"act", "", ""}, {"cat", "", ""}}, 1, -1},
+      {"changed", {{"act", "", ""}, {"bee", "b", "buzz"}}, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_dictionary(dir, c.now);
+    EXPECT_EQ(find_entry_near(pair, c.shown_at, record_of(bee), IndexRecord{from_utf8("bee")}),
+              c.found);
+  }
+}
+
+// A deletion confirmed for an entry that another program changed meanwhile deletes nothing and
+// says so; the scan goes on after the number.
+TEST_F(DictDelete, AnEntryChangedMeanwhileIsNotDeleted) {
+  write_dictionary(dir, five());
+  const std::vector<uint8_t> data_bytes = read_file_bytes(dir.file("ENGLISH1.DIC"));
+  start_headless_screen(false, "Ctrl-C Enter");
+  PairLock lock;
+  int32_t k = 2;
+  EXPECT_EQ(delete_with_question(pair, k, record_of({"two", "2", "zwei"}),
+                                 IndexRecord{from_utf8("two")}, lock),
+            DeleteOutcome::kKept);
+  EXPECT_FALSE(headless_keys_left());  // the box was answered
+  EXPECT_EQ(position(index), 3);
+  EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
+  unlock_pair(lock);
+}
+
+}  // namespace

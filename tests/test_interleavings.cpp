@@ -199,4 +199,35 @@ TEST_F(Interleavings, ADeletionBesideAnImportAndAStartStaysDone) {
   });
 }
 
+// A window that meets the pair in use says so and waits for the user: Abort goes back to the
+// menu with nothing changed; Retry, once the other program has let go, goes on with the command.
+TEST_F(Interleavings, AWindowMeetingThePairInUseOffersRetryAndAbort) {
+  write_dictionary(dir, kOld);
+  PairLock other;
+  ASSERT_EQ(lock_pair(other, "ENGLISH1.DIC", "ENGLISH1.IDX", PairAccess::kWrite),
+            PairLockAnswer::kLocked);
+  const std::string open_add = "Space Right Right Enter Space ";
+  Program aborted =
+      start(dir, window(dir, open_add + "shot:in-use.png \"A\" shot:menu.png Esc Enter", "abort"), "",
+            "abort");
+  EXPECT_EQ(aborted.status, 0) << read_text_file(aborted.err_file);
+  EXPECT_TRUE(shot_matches_golden(dir.file("in-use.png"), "pair_in_use"));
+  // Back at the menu, the add item still chosen.
+  const std::vector<uint8_t> menu = read_file_bytes(dir.file("menu.raw"));
+  EXPECT_GT(count_raw_pixels(menu, 640, 255, 37, 370, 64, 8), 0);
+  expect_headwords(dir, {{"act", 1}, {"bee", 1}, {"cat", 1}});
+  EXPECT_EQ(read_entries(dir).size(), kOld.size());
+
+  // Retry: the window stops before its next try (its third lock: start-up's, the add's, then
+  // the retry's), the other program lets go, and the word goes in.
+  Program retried = start(
+      dir,
+      window(dir, open_add + "\"R\" \"apple\" Enter Enter Enter Ctrl-C \"0\" Enter Esc Enter", "retry"),
+      "lock:2", "retry");
+  ASSERT_TRUE(retried.stopped);
+  unlock_pair(other);
+  EXPECT_EQ(finish(retried), 0) << read_text_file(retried.err_file);
+  expect_headwords(dir, {{"act", 1}, {"apple", 1}});
+}
+
 }  // namespace

@@ -65,9 +65,13 @@ TEST(PairStates, NameThatIsNoFileIsToldAndNothingIsTouched) {
        "changed\n"},
       {"index a named pipe", "ENGLISH1.IDX", [](const std::string& p) { mkfifo(p.c_str(), 0644); },
        5, "bilex: ENGLISH1.IDX is a named pipe, not a dictionary file; nothing was changed\n"},
-      {"index a folder, in lower case", "english1.idx",
-       [](const std::string& p) { fs::create_directory(p); }, 5,
-       "bilex: english1.idx is a folder, not a dictionary file; nothing was changed\n"},
+      {"index a folder", "ENGLISH1.IDX", [](const std::string& p) { fs::create_directory(p); }, 5,
+       "bilex: ENGLISH1.IDX is a folder, not a dictionary file; nothing was changed\n"},
+      // A data file of one spelling and an index of another are not one dictionary's.
+      {"index in lower case", "english1.idx", [](const std::string& p) { write_file_bytes(p, {}); },
+       5,
+       "bilex: ENGLISH1.DIC and english1.idx are not the files of one dictionary; nothing was "
+       "changed\n"},
       {"index a link to a device", "ENGLISH1.IDX",
        [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, 5,
        "bilex: ENGLISH1.IDX is a device, not a dictionary file; nothing was changed\n"},
@@ -136,14 +140,14 @@ TEST(PairStates, DeletionOnALinkedPairKeepsTheLinks) {
     fs::remove(dir.file("ENGLISH1.DIC"));
     fs::remove(dir.file("ENGLISH1.IDX"));
     fs::create_symlink(data, dir.file("ENGLISH1.DIC"));
-    fs::create_symlink(index, dir.file("english1.idx"));
+    fs::create_symlink(index, dir.file("ENGLISH1.IDX"));
     EXPECT_EQ(start_program(dir,
                             "Space Enter \"banana\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter "
                             "Esc Enter")
                   .status,
               0);
     EXPECT_TRUE(fs::is_symlink(dir.file("ENGLISH1.DIC")));
-    EXPECT_TRUE(fs::is_symlink(dir.file("english1.idx")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("ENGLISH1.IDX")));
     EXPECT_EQ(read_file_bytes(data).size(), 2u * 93);
     EXPECT_EQ(read_file_bytes(index).size(), 2u * 21);
     EXPECT_EQ(read_entries(dir), (std::vector<TestEntry>{kThree[0], kThree[2]}));
@@ -155,7 +159,7 @@ TEST(PairStates, DeletionOnALinkedPairKeepsTheLinks) {
     EXPECT_EQ(left, (std::vector<std::string>{".ENGLISH1.DIC.lock", ".ENGLISH1.IDX.lock",
                                               ".TEMP.DTA.lock", ".TEMP.NME.lock", "ENGLISH1.DIC",
                                               "ENGLISH1.IDX"}));
-    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "english1.idx"}));
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"ENGLISH1.DIC", "ENGLISH1.IDX"}));
   }
   if (places.size() > 1) fs::remove_all(places[1]);
 }

@@ -35,7 +35,7 @@ TEST(ToolOptions, HelpVersionAndUnknownOptions) {
     int refused_status;
   } tools[] = {{"bilex", 2},           {"bilex-headless", 2},  {"bilex-make-help", 2},
                {"bilex-make-icon", 2}, {"bilex-make-logo", 2}, {"bilex-printout", 1},
-               {"bilex-specimen", 2}};
+               {"bilex-specimen", 2},  {"bilex-tool", 2}};
   for (const auto& t : tools) {
     SCOPED_TRACE(t.tool);
     if (!std::filesystem::exists(std::string(BILEX_BUILD_DIR) + "/" + t.tool)) continue;  // no SDL

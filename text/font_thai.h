@@ -13,12 +13,12 @@
 // ม and ฆ keep their loop off the flat of the line, so that ม is not บ; จ and ง meet the stem's
 // foot on a diagonal; ห carries a second head on its right stroke; ซ is ช with a spike between
 // its head and its stem. Round-topped letters (ค ด ถ อ) have a pointed dome, which tells them
-// from the notched roof of ต. ผ and ฝ have a low middle point at row 8; in พ and ฟ the middle
-// reaches the top of the body as two strokes, one from the head, one from a peak, each meeting an
-// outer stem in a pointed foot. ษ is บ with a ring head and one diagonal; ฒ has the zigzag top and
-// bottom-left knot of its family and a loop where its middle stem meets the right one; ฐ is ร's
-// curve with a wave under the line; ฎ and ฏ share their foot, and differ by the round and the
-// notched roof.
+// from the notched roof of ต, whose head sends a short hooked stroke up into the bowl. ผ and ฝ
+// have a low middle point at row 8; in พ and ฟ the middle rises from the two inner feet to one
+// peak at the top of the body. ษ is บ with a ring head and a small loop inside its right stem; ฒ
+// has the crown and bottom-left ring of its family and a loop where its middle stem meets the
+// right one; ฐ is ร's curve with a wave under the line; ฎ and ฏ share their foot, and differ by
+// the round and the notched roof.
 // The tall stems of ฝ ฟ reach up to row 1 and that of ป, the commonest, to row 0, from a stem that
 // stops at row 3 or 4 in บ ผ พ; the tails of ช ซ ศ ส ฮ rise from the stem in rows 1-2, a step
 // out to the right; the tops of ใ ไ reach row 0 and that of โ row 1, and the feet of ญ ฎ ฏ ฐ ฤ go
@@ -29,9 +29,10 @@
 // Upper marks sit on rows -4 to -1, over the right half of the letter where a reader looks for
 // them; a tone mark after an upper vowel or ำ is raised five rows by the dispatcher and lands on
 // rows -9 to -6. ิ is an open arc on a flat foot; ี adds a stub on the right, ื two stubs a
-// column apart, and ึ ends its arc in a small loop. ั is a small loop with a rising tail and ้ an
-// open hook; ํ and the circle of ำ are the same small ring; ุ is a hooked stem and ู the same
-// with a foot that turns up to the right; ่ thickens at its foot and ๋ is a thin cross.
+// column apart, and ึ ends its arc in a small loop. ั is a small bowl whose left end hooks over
+// into its head and whose right end rises; ้ is an open hook; ํ and the circle of ำ are the same
+// small ring; ุ is a stem under a knot and ู the same with a foot that turns up to the right; ่
+// thickens at its foot and ๋ is a thin cross.
 #pragma once
 #include "text/font_picture.h"
 
@@ -167,7 +168,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     own(168, R"(
         ........
         .......#
-        .......#
+        ......##
         .###..#.
         .#.#..#.
         .####.#.
@@ -184,9 +185,9 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     own(169, R"(
         ........
         .......#
-        .......#
+        ......##
         ###.#.#.
-        #.##..#.
+        #.###.#.
         ###...#.
         ...#..#.
         ...#..#.
@@ -305,14 +306,14 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ..#.#..#
-        .#.#.#.#
+        .#####.#
         .#...#.#
         .#...#.#
         .#...#.#
         .#...#.#
-        .##..#.#
-        .##..###
-        .....#.#
+        .###.#.#
+        .#.#.###
+        .###.#.#
         ........
         ........
     )"),
@@ -327,9 +328,9 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .#..#..#
         .#..#..#
         .#..#..#
-        .#..#..#
+        .##.#..#
         .##.#.##
-        .##..#.#
+        ....##.#
         ........
         ........
     )"),
@@ -341,7 +342,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...##...
         ..#..#..
         .#....#.
-        .#....#.
+        .#..#.#.
         .#..#.#.
         .#.#..#.
         .###..#.
@@ -358,12 +359,12 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..##.##.
         .#..#..#
         .#.....#
-        .#.....#
-        .#.....#
+        .#.##..#
         .#..#..#
-        .#.#...#
+        .#..#..#
         .###...#
         .#.#...#
+        .###...#
         ........
         ........
     )"),
@@ -509,7 +510,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         .#..#...
-        .##..#.#
+        .##.#..#
         .#.#.#.#
         .#.#.#.#
         .#.#.#.#
@@ -526,7 +527,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .......#
         ......##
         .#..#..#
-        .##..#.#
+        .##.#..#
         .#.#.#.#
         .#.#.#.#
         .#.#.#.#
@@ -679,11 +680,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         .##....#
-        #.#...##
-        ###..#.#
-        ..#.#..#
-        ..##...#
-        ..#....#
+        #.#....#
+        ###....#
+        ..#.##.#
+        ..#.#.##
+        ..#..#.#
         ..#....#
         ..#....#
         ..######
@@ -716,11 +717,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         #.#..#.#
         .##..###
         ..#....#
-        ..#....#
         ..#...##
         ..#..#.#
         ..#.#..#
         ..##...#
+        ..#....#
         ........
         ........
     )"),
@@ -960,17 +961,17 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         13),
     // ุ
     own(215, R"(
-        ....##..
-        .....#..
-        .....#..
-        .....#..
-        .....#..
+        .....##.
+        .....##.
+        ......#.
+        ......#.
+        ......#.
     )",
         13),
     // ู
     own(216, R"(
         ...##...
-        ....#..#
+        ...##..#
         ....#..#
         ....#..#
         .....##.
@@ -1011,9 +1012,9 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     // ั
     own(221, R"(
         ........
-        ..#....#
-        .#.#...#
-        ..#####.
+        .......#
+        ...##..#
+        ....###.
     )",
         -4),
     // ํ
@@ -1052,11 +1053,11 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         -4),
     // ๋
     own(227, R"(
-        ......#..
-        ......#..
-        ....#####
-        ......#..
-        ......#..
+        .......#.
+        .......#.
+        .....####
+        .......#.
+        .......#.
     )",
         -4),
     // ์

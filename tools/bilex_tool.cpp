@@ -1,6 +1,7 @@
 // bilex-tool: the dictionary pairs from a shell. Exports a pair as UTF-8 text, imports UTF-8 TSV
 // lines as entries (all or nothing), and looks words up by the program's own match rule.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "dict/append.h"
 #include "dict/dict_files.h"
 #include "dict/lookup.h"
+#include "dict/pair_family.h"
 #include "dict/pair_lock.h"
 #include "dict/read_only.h"
 #include "text/utf8.h"
@@ -81,16 +83,23 @@ struct PairNames {
   std::string name;
   std::string data;
   std::string index;
+  std::string refusal;  // "" or why the files found are no one dictionary's
 };
 
-// A NAME given with the extension of one of its files is taken as the pair's name.
+// A NAME given with the extension of one of its files is taken as the pair's name. Its files are
+// found as one family of names (the spelling given, else the one spelling there).
 PairNames pair_names(std::string name) {
   if (name.size() > 4) {
     std::string extension = name.substr(name.size() - 4);
     for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     if (extension == ".DIC" || extension == ".IDX") name.resize(name.size() - 4);
   }
-  return {name, name + ".DIC", name + ".IDX"};
+  const PairFiles files = find_pair_files(name);
+  PairNames names{name, files.data_name, files.index_name, ""};
+  if (files.family == PairFamily::kMixed)
+    names.refusal = name + ": " + files.data_name + " and " + files.index_name +
+                    " are not the files of one dictionary; nothing was done";
+  return names;
 }
 
 // A command's arguments (argv[0] the command) as getopt_long reads them against the command's
@@ -197,14 +206,48 @@ bool is_open_file(const std::string& path, int descriptor) {
          there.st_dev == open.st_dev && there.st_ino == open.st_ino;
 }
 
-// Whether the export's FILE is one of the pair's own files, which writing would empty.
+std::string folder_part(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string upper_last_part(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return name;
+}
+
+// Whether two paths name one name of one folder but for the case of its letters.
+bool same_name_but_case(const std::string& a, const std::string& b) {
+  struct stat folder_a = {};
+  struct stat folder_b = {};
+  return upper_last_part(a) == upper_last_part(b) && stat(folder_part(a).c_str(), &folder_a) == 0 &&
+         stat(folder_part(b).c_str(), &folder_b) == 0 && folder_a.st_dev == folder_b.st_dev &&
+         folder_a.st_ino == folder_b.st_ino;
+}
+
+// Whether the export's FILE is one of the pair's own files, which writing would empty: the same
+// file by any path or link, or a name that differs from a file's only in case (which the
+// program takes for that file), also at the end of links that lead to no file yet.
 bool is_pair_file(const std::string& path, const RecordFile& data, const PairNames& names) {
   if (is_open_file(path, data.descriptor)) return true;
   RecordFile index{.name = names.index};
-  if (!open_for_reading(index, kIndexRecordSize)) return false;
-  const bool same = is_open_file(path, index.descriptor);
-  close_file(index);
-  return same;
+  if (open_for_reading(index, kIndexRecordSize)) {
+    const bool same = is_open_file(path, index.descriptor);
+    close_file(index);
+    if (same) return true;
+  }
+  std::string name = path;
+  for (int links = 0; links < 40; ++links) {
+    if (same_name_but_case(name, names.data) || same_name_but_case(name, names.index)) return true;
+    char target[4096];
+    const ssize_t length = readlink(name.c_str(), target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = '\0';
+    name = target[0] == '/' ? std::string(target) : folder_part(name) + "/" + target;
+  }
+  return true;  // a loop of links: written through, it would go nowhere good
 }
 
 std::string escaped_for_tabfile(const std::string& text) {
@@ -248,6 +291,7 @@ int run_export(int argc, char** argv) {
   if (stardict || dictd) {
     if (operands.size() != 2) return usage_error("export: NAME DIR expected");
     const PairNames names = pair_names(operands[0]);
+    if (!names.refusal.empty()) return failed(names.refusal);
     PairLock lock;
     const std::string in_use = lock_for_command(lock, names, PairAccess::kRead, wait_seconds);
     if (!in_use.empty()) return failed(in_use);
@@ -258,6 +302,7 @@ int run_export(int argc, char** argv) {
   }
   if (operands.empty() || operands.size() > 2) return usage_error("export: NAME [FILE] expected");
   const PairNames names = pair_names(operands[0]);
+  if (!names.refusal.empty()) return failed(names.refusal);
   PairLock lock;
   const std::string in_use = lock_for_command(lock, names, PairAccess::kRead, wait_seconds);
   if (!in_use.empty()) return failed(in_use);
@@ -326,6 +371,7 @@ int run_import(int argc, char** argv) {
   const std::vector<std::string>& operands = command_line.operands;
   if (operands.size() != 2) return usage_error("import: NAME FILE|- expected");
   const PairNames names = pair_names(operands[0]);
+  if (!names.refusal.empty()) return failed(names.refusal);
   // Held from before the first entry is written aside until the pair is in place.
   PairLock lock;
   if (operands[1] != "-" || given(command_line, kFrom)) {
@@ -403,6 +449,7 @@ int run_lookup(int argc, char** argv) {
   if (in_texts && texts != "short" && texts != "long" && texts != "any")
     return usage_error("lookup: --in takes short, long or any");
   const PairNames names = pair_names(operands[0]);
+  if (!names.refusal.empty()) return failed(names.refusal);
   const std::string& word_utf8 = operands[1];
   // Every headword holds the empty word: a look-up of it would list the whole dictionary.
   if (word_utf8.empty()) return usage_error("lookup: WORD is empty");

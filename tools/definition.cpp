@@ -15,6 +15,14 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+std::string dictionary_base(const std::string& path,
+                            std::initializer_list<std::string_view> extensions) {
+  for (std::string_view extension : extensions)
+    if (path.size() > extension.size() && path.ends_with(extension))
+      return path.substr(0, path.size() - extension.size());
+  return path;
+}
+
 namespace {
 
 void append_utf8(std::string& out, uint32_t u) {
@@ -200,6 +208,14 @@ void split_definition(std::string_view definition, SourceEntry& entry) {
   std::vector<std::string> rest;
   for (size_t k = 1; k < lines.size(); ++k)
     if (!trimmed(lines[k]).empty()) rest.push_back(lines[k]);
+  // Numbered senses ("1. sense", "2. sense"): the first one's number is no part of it.
+  const auto numbered = [](std::string_view line, char number) {
+    line = trimmed(line);
+    return line.size() > 3 && line[0] == number && (line[1] == '.' || line[1] == ')') &&
+           line[2] == ' ';
+  };
+  if (numbered(entry.short_text, '1') && (rest.empty() || numbered(rest[0], '2')))
+    entry.short_text = std::string(trimmed(trimmed(entry.short_text).substr(3)));
   if (!fits_short_text(entry.short_text)) {
     size_t sense_end = entry.short_text.find(';');
     if (sense_end == std::string::npos) sense_end = entry.short_text.find(',');

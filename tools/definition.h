@@ -2,6 +2,7 @@
 // perhaps with markup, turned into the three fields of a bilex entry.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,14 @@ std::string plain_text(std::string_view text, Markup markup);
 // Fills the entry's two texts from a definition: its first line becomes the short text and the
 // further lines, blank ones left out, the long text. A first line too long for the short text
 // keeps only its first sense there (up to a ";", or else a ","), and the rest of it leads the
-// long text. Carriage returns are dropped and tabs read as blanks.
+// long text; the number of a first sense numbered "1." is left out when the senses are numbered.
+// Carriage returns are dropped and tabs read as blanks.
 void split_definition(std::string_view definition, SourceEntry& entry);
+
+// The path without the first of `extensions` that it ends with: the name that a dictionary's
+// files share, whichever of them the user named.
+std::string dictionary_base(const std::string& path,
+                            std::initializer_list<std::string_view> extensions);
 
 // The text without blanks (spaces, tabs, carriage returns) at either end.
 std::string_view trimmed(std::string_view text);

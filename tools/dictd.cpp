@@ -172,6 +172,47 @@ bool among_joined_headwords(std::string_view line, const std::string& own) {
   return false;
 }
 
+// Where a text's first line holds its headword: `headword_end` is the end of the headword at its
+// start (0 when it does not start with it, as a word of its own), and `headword_line` says that
+// the whole line is the headword's: the headword alone, with a pronunciation after it
+// ("cat /kat/", "cat [kat]"), or among headwords joined by signs ("autumn%%%fall").
+struct HeadwordLine {
+  size_t headword_end = 0;
+  bool headword_line = false;
+};
+
+HeadwordLine headword_line(std::string_view line, const std::string& own) {
+  HeadwordLine found;
+  if (own.empty()) return found;
+  std::string key;
+  size_t i = 0;
+  while (i < line.size() && key != own && own.starts_with(key)) {
+    const char32_t kept = key_character(next_scalar(line, i));
+    if (kept == ' ') {
+      if (!key.empty() && key.back() != ' ') key += ' ';
+    } else if (kept != 0) {
+      append_utf8(key, kept);
+    }
+  }
+  const bool word_ends =
+      i == line.size() || std::string_view(" \t,;:./[(").find(line[i]) != std::string_view::npos;
+  if (key == own && word_ends) {
+    found.headword_end = i;
+    const std::string_view rest = trimmed(line.substr(i));
+    found.headword_line = rest.empty() || rest.front() == '/' || rest.front() == '[';
+  }
+  if (!found.headword_line && among_joined_headwords(line, own)) found.headword_line = true;
+  return found;
+}
+
+// The text without the blanks and signs that part a headword from its text (", ", ": ") at
+// its start.
+std::string_view trimmed_signs(std::string_view text) {
+  while (!text.empty() && std::string_view(" \t,;:.").find(text.front()) != std::string_view::npos)
+    text.remove_prefix(1);
+  return trimmed(text);
+}
+
 }  // namespace
 
 bool export_dictd(const std::string& data_file_name, const std::string& index_file_name,
@@ -237,9 +278,11 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   dictzip_abandon(writer);
   // dictd finds a word by halving the index, comparing keys byte by byte; equal keys keep the
   // dictionary's order.
-  std::stable_sort(
-      headwords.all.begin(), headwords.all.end(),
-      [&](const Headword& a, const Headword& b) { return headwords.key(a) < headwords.key(b); });
+  std::sort(headwords.all.begin(), headwords.all.end(), [&](const Headword& a, const Headword& b) {
+    const std::string_view x = headwords.key(a);
+    const std::string_view y = headwords.key(b);
+    return x != y ? x < y : a.number < b.number;
+  });
   FILE* index = ok ? export_file_open(files, path + ".index") : nullptr;
   if (ok && index == nullptr) {
     error = files.error;
@@ -277,9 +320,10 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   return true;
 }
 
-bool read_dictd(const std::string& index_path, const TakeEntry& take, std::string& error) {
-  std::string base = index_path;
-  if (base.ends_with(".index")) base.resize(base.size() - 6);
+bool read_dictd(const std::string& named_path, const TakeEntry& take, std::string& error) {
+  // Any of the database's files names it.
+  const std::string base = dictionary_base(named_path, {".index", ".dict.dz", ".dict"});
+  const std::string index_path = base + ".index";
   const std::string dict_path = file_exists(base + ".dict") ? base + ".dict" : base + ".dict.dz";
   ByteStream stream;
   if (!byte_stream_open(stream, index_path, error)) {
@@ -385,20 +429,23 @@ bool read_dictd(const std::string& index_path, const TakeEntry& take, std::strin
       lines.push_back(trimmed(std::string_view(text).substr(start, end - start)));
       start = end + 1;
     }
+    std::string first_line = lines.empty() ? "" : std::string(lines[0]);
     size_t first = 0;
     if (!lines.empty()) {
-      const std::string key = dictd_key(lines[0]);
       const std::string own = dictd_key(entry.headword);
-      if (key == own) {
-        if (key_only) entry.headword = lines[0];
+      const HeadwordLine found = headword_line(lines[0], own);
+      if (found.headword_line) {
         first = 1;
-      } else if (key.starts_with(own + " ") || among_joined_headwords(lines[0], own)) {
-        first = 1;
+      } else if (found.headword_end > 0) {
+        // The headword leads the text ("ABASEMENT, n. A decent ..."): the text starts after it.
+        first_line = std::string(trimmed_signs(lines[0].substr(found.headword_end)));
       }
+      if (key_only && found.headword_end > 0)
+        entry.headword = std::string(trimmed(lines[0].substr(0, found.headword_end)));
     }
-    std::string definition;
-    for (size_t k = first; k < lines.size(); ++k) {
-      if (k > first) definition += '\n';
+    std::string definition = first == 0 ? first_line : "";
+    for (size_t k = 1; k < lines.size(); ++k) {
+      if (k > 1 || first == 0) definition += '\n';
       definition += lines[k];
     }
     split_definition(definition, entry);

@@ -123,8 +123,10 @@ bool export_stardict(const std::string& data_file_name, const std::string& index
   const auto word = [&](const WordPlace& place) {
     return std::string_view(words).substr(place.word_at, place.word_size);
   };
+  // Equal words keep the dictionary's order.
   std::sort(places.begin(), places.end(), [&](const WordPlace& a, const WordPlace& b) {
-    return stardict_before(word(a), word(b));
+    if (stardict_before(word(a), word(b))) return true;
+    return !stardict_before(word(b), word(a)) && a.number < b.number;
   });
   FILE* idx = ok ? export_file_open(files, path + ".idx") : nullptr;
   uint64_t idx_size = 0;
@@ -324,20 +326,21 @@ bool read_words(const std::string& path, size_t tail, std::string& words,
 
 }  // namespace
 
-bool read_stardict(const std::string& ifo_path, const TakeEntry& take, std::string& error) {
+bool read_stardict(const std::string& named_path, const TakeEntry& take, std::string& error) {
+  // Any of the dictionary's files names it.
+  const std::string base =
+      dictionary_base(named_path, {".ifo", ".idx.gz", ".idx", ".dict.dz", ".dict", ".syn"});
   IfoFacts facts;
-  if (!read_ifo(ifo_path, facts, error)) return false;
-  std::string base = ifo_path;
-  if (base.size() > 4 && base.ends_with(".ifo")) base.resize(base.size() - 4);
+  if (!read_ifo(base + ".ifo", facts, error)) return false;
   const std::string idx_path = file_exists(base + ".idx") ? base + ".idx" : base + ".idx.gz";
   const std::string dict_path = file_exists(base + ".dict") ? base + ".dict" : base + ".dict.dz";
   const std::string syn_path = base + ".syn";
   if (!file_exists(idx_path)) {
-    error = "no " + base + ".idx or " + base + ".idx.gz beside " + ifo_path;
+    error = "no " + base + ".idx or " + base + ".idx.gz beside " + base + ".ifo";
     return false;
   }
   if (!file_exists(dict_path)) {
-    error = "no " + base + ".dict or " + base + ".dict.dz beside " + ifo_path;
+    error = "no " + base + ".dict or " + base + ".dict.dz beside " + base + ".ifo";
     return false;
   }
   std::string words;

@@ -99,3 +99,44 @@ seed("help_viewer", "three-pages", bytes([6, 1, 1, 2, 4, 3, 0]) + help_page([b"o
 seed("help_viewer", "part-page", bytes([0x83, 4, 2, 2]) + help_page([b"only"])[:700])
 seed("help_viewer", "long-lengths", bytes([2, 6, 7]) + bytes([255]) + b"\xff" * 200)
 seed("help_viewer", "empty", bytes([1, 0]))
+
+
+# The desktop dictionary formats: byte 0 the form (0 StarDict, 1 dictd, 2 dictzip; +4 written
+# by the writer, +8 a gzipped .idx), byte 1 the StarDict type sequence, the lengths of the two
+# files that follow (the .idx or .index and the .syn, or the reads' offsets), then the .dict.
+def dict_formats(form, types, one, two, rest):
+    return bytes([form, types]) + struct.pack("<HH", len(one), len(two)) + one + two + rest
+
+
+def idx(words):
+    out, offset = b"", 0
+    for word, text in words:
+        out += word + b"\0" + struct.pack(">II", offset, len(text))
+        offset += len(text)
+    return out
+
+
+def dictzip(text, chunk=16):
+    import zlib
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    chunks = [packer.compress(text[at:at + chunk]) + packer.flush(zlib.Z_FULL_FLUSH)
+              for at in range(0, len(text), chunk)]
+    end = packer.flush(zlib.Z_FINISH)
+    table = struct.pack("<HHH", 1, chunk, len(chunks)) + b"".join(struct.pack("<H", len(c)) for c in chunks)
+    extra = b"RA" + struct.pack("<H", len(table)) + table
+    header = b"\x1f\x8b\x08\x04\0\0\0\0\x02\x03" + struct.pack("<H", len(extra)) + extra
+    return header + b"".join(chunks) + end + struct.pack("<II", zlib.crc32(text), len(text))
+
+
+thai_words = [(b"cat", "\u0e41\u0e21\u0e27\n\u0e2a\u0e31\u0e15\u0e27\u0e4c".encode()), (b"dog", b"a dog")]
+seed("dict_formats", "stardict-m", dict_formats(0, 1, idx(thai_words), b"kitty\0\0\0\0\0",
+                                                b"".join(t for _, t in thai_words)))
+typed = [(b"bee", b"h<b>bee</b><br>&amp;x\0tbi"), (b"ox", b"W\0\0\0\2abx<k>ox</k>ok")]
+seed("dict_formats", "stardict-typed", dict_formats(8, 0, idx(typed), b"",
+                                                    b"".join(t for _, t in typed)))
+seed("dict_formats", "dictd", dict_formats(1, 0, b"00databaseshort\tA\tI\ncat\tI\tJ\tCat\nbad line\n",
+                                           b"", b"00-db\n x\ncat\n\xe0\xb8\x81\n"))
+seed("dict_formats", "dictzip-written", dict_formats(6, 0, b"\0\0\x10\0\x0e\0\x08\0", b"",
+                                                     b"text of the file, in more than one chunk"))
+seed("dict_formats", "dictzip-made", dict_formats(2, 0, b"\x03\0\x20\0", b"",
+                                                  dictzip(b"a dictzip file of several chunks, each on its own")))
