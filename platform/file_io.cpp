@@ -208,6 +208,7 @@ constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 int open_existing(const std::string& name, int access) {
   if (injected_failure(FileOp::kOpen)) return -1;
+  host_refresh_files();
   const std::string disk_name = file_disk_name(name);
   // Looked at first, so that a device is never opened at all.
   const FileKind kind = kind_on_disk(disk_name);
@@ -289,6 +290,15 @@ std::string file_disk_name(const std::string& name) {
   return slash == std::string::npos ? best : name.substr(0, slash + 1) + best;
 }
 
+bool file_no_room(int host_errno) {
+  return host_errno == ENOSPC || host_errno == EDQUOT;
+}
+
+std::string file_folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 bool file_link_target(const std::string& name, std::string& target) {
   last_refusal = FileKind::kRegular;
   target.clear();
@@ -316,6 +326,7 @@ int file_open_read(const std::string& name) {
 
 int file_create(const std::string& name, bool exclusive) {
   if (injected_failure(FileOp::kCreate)) return -1;
+  host_refresh_files();
   const int descriptor = create_regular(file_disk_name(name), exclusive);
   if (descriptor >= 0) record(FileOp::kCreate, path_of_descriptor(descriptor));
   return descriptor;
@@ -476,12 +487,12 @@ bool range_beyond_end(int descriptor, int64_t& offset, int64_t& bytes) {
 
 RoomAnswer file_reserve(int descriptor, int64_t offset, int64_t bytes) {
   if (injected_failure(FileOp::kReserve))
-    return errno == ENOSPC || errno == EDQUOT ? RoomAnswer::kNoRoom : RoomAnswer::kUnknown;
+    return file_no_room(errno) ? RoomAnswer::kNoRoom : RoomAnswer::kUnknown;
   if (!range_beyond_end(descriptor, offset, bytes)) return RoomAnswer::kReserved;
   for (;;) {
     if (host_reserve(descriptor, offset, bytes) == 0) return RoomAnswer::kReserved;
     if (errno == EINTR) continue;
-    if (errno == ENOSPC || errno == EDQUOT) {
+    if (file_no_room(errno)) {
       // A failed fallocate may keep part of the range: it is given back.
       const int saved = errno;
       file_unreserve(descriptor, offset, bytes);
@@ -644,7 +655,7 @@ int open_lock_file(const std::string& path, LockAnswer& answer) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | kFlags, 0666);
   // A folder that takes no new file, for its rules or for want of room.
   if (descriptor < 0 &&
-      (errno == EACCES || errno == EROFS || errno == EPERM || errno == ENOSPC || errno == EDQUOT)) {
+      (errno == EACCES || errno == EROFS || errno == EPERM || file_no_room(errno))) {
     const int saved = errno;
     descriptor = ::open(path.c_str(), O_RDONLY | kFlags);
     if (descriptor < 0 && errno == ENOENT) {

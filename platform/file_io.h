@@ -62,6 +62,10 @@ const char* file_kind_text(FileKind kind);
 // in any case), else the existing name that the rule above picks. Only the last part is looked
 // up; the folders in front of it are taken as written.
 std::string file_disk_name(const std::string& name);
+// Whether a host failure means the disk has no room: full, or the user's quota used up.
+bool file_no_room(int host_errno);
+// The folder part of a path with its last '/', or "" for a name in the current folder.
+std::string file_folder_of(const std::string& path);
 // The regular file that a name leads to at the end of its symbolic links, as a path that names
 // it directly (the disk name itself when it is no link). A file rebuilt in its place is created
 // beside that path and renamed over it, so that the links stay. False (errno ENOENT,

@@ -30,7 +30,7 @@ struct DiskChecks : InScratchDir {
     bind_pair(pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
   }
   void TearDown() override {
-    free_disk_space_override = -1;
+    headless_state_free_bytes(-1);
     InScratchDir::TearDown();
   }
 };
@@ -224,12 +224,12 @@ TEST(DiskChecksRoomLeft, BoxShowsTheFigureAndAKeyRemovesIt) {
   ScratchDir dir;
   const std::string shot = dir.file("room.png");
   start_headless_screen(false, "shot:" + shot + " \"x\" \"y\"");
-  free_disk_space_override = 11400;
+  headless_state_free_bytes(11400);
   gfx_set_colour(4);
   gfx_fill_rect(0, 0, 400, 200);
   const std::vector<uint8_t> before(surface.pages[0], surface.pages[0] + 640 * 350);
   show_room_left();
-  free_disk_space_override = -1;
+  headless_state_free_bytes(-1);
   // The box was up while the wait ran, and the key that ended it was taken, not passed on.
   const std::vector<uint8_t> shown = read_file_bytes(dir.file("room.raw"));
   ASSERT_EQ(shown.size(), before.size());

@@ -153,6 +153,9 @@ TEST(InterchangeDefinition, FirstLineOrSenseIsTheShortTextAndTheRestTheLong) {
       {" keeps blanks \n of one line ", " keeps blanks ", " of one line "},
       {"a\r\n\n  1. one \n\t2. two\r\n", "a", "1. one 2. two"},
       {"with\ttab", "with tab", ""},
+      {"1. first\n2. second\n3. third", "first", "2. second 3. third"},
+      {"1. alone", "alone", ""},
+      {"1. one\nmore", "1. one", "more"},
       // Too long for the short text: its first sense only.
       {"one sense; and another that is long\nmore", "one sense", "and another that is long more"},
       {"first, then a second sense of it", "first", "then a second sense of it"},
@@ -507,6 +510,70 @@ TEST(InterchangeDictdRead, ReadsWhatDictfmtMade) {
   EXPECT_EQ(error, "");
 }
 
+// A database written by hand, its index holding only keys, as Debian's have them.
+TEST(InterchangeDictdRead, TheFirstLineGivesTheHeadwordItsCaseAndIsLeftOutWhenItIsTheHeadwords) {
+  ScratchDir dir;
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"aids", "AIDS /eidz/\nsida\n"},
+      {"abasement", "ABASEMENT, n. Humility\n  of wealth.\n"},
+      {"abc", "ABC [eibisi]\n1. abc, alphabet\n"},
+      {"cat", "catalogue of cats\n"},
+      {"agony", "agony /x/\n1. abois\n2. angoisse\n"},
+  };
+  const auto base64 = [](uint64_t value) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string digits;
+    do {
+      digits.insert(digits.begin(), alphabet[value % 64]);
+      value /= 64;
+    } while (value != 0);
+    return digits;
+  };
+  std::string dict, index;
+  for (const auto& [key, text] : texts) {
+    index += key + "\t" + base64(dict.size()) + "\t" + base64(text.size()) + "\n";
+    dict += text;
+  }
+  write_text(dir.file("d.dict"), dict);
+  write_text(dir.file("d.index"), index);
+  std::string error;
+  EXPECT_EQ(shown(entries_read(DictFormat::kDictd, dir.file("d.index"), error), dir),
+            "d.index:1 [AIDS|sida|]\nd.index:2 [ABASEMENT|n. Humility|of wealth.]\n"
+            "d.index:3 [ABC|abc, alphabet|]\nd.index:4 [cat|catalogue of cats|]\n"
+            "d.index:5 [agony|abois|2. angoisse]\n");
+}
+
+// A database as Debian ships it (package dict-freedict-eng-fra): every entry is taken or
+// skipped, none refused, and each is an entry of its own.
+TEST(InterchangeDictdRead, ADebianDatabaseImportsWithSkip) {
+  const std::string database = "/usr/share/dictd/freedict-eng-fra";
+  if (!std::filesystem::exists(database + ".index"))
+    GTEST_SKIP()
+        << "dict-freedict-eng-fra is not installed (tools/install-packages.sh installs it)";
+  ScratchDir dir;
+  const CommandRun run =
+      run_tool(dir, "import --from dictd --cut --skip FREE " + database + ".index");
+  EXPECT_EQ(run.status, 0) << run.err.substr(0, 2000);
+  size_t index_lines = 0, skipped = 0;
+  const std::string index = read_text_file(database + ".index");
+  for (size_t start = 0; start < index.size(); start = index.find('\n', start) + 1)
+    if (index.compare(start, 10, "00database") != 0) ++index_lines;
+  for (size_t start = 0; start < run.err.size(); start = run.err.find('\n', start) + 1) {
+    const std::string line = run.err.substr(start, run.err.find('\n', start) - start);
+    if (line.find(": skipped: ") != std::string::npos) {
+      ++skipped;
+    } else {
+      EXPECT_TRUE(line.find(": warning: ") != std::string::npos ||
+                  line.find("entries skipped for a character") != std::string::npos)
+          << line;
+    }
+  }
+  const std::vector<TestEntry> entries = read_entries(dir, "FREE");
+  EXPECT_EQ(entries.size() + skipped, index_lines);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), TestEntry{"AIDS", "sida", ""}),
+            entries.end());
+}
+
 TEST(InterchangeDictdRead, RefusesLinesThatAreNoIndexAndTextsPastTheEnd) {
   ScratchDir dir;
   write_text(dir.file("d.dict"), "one\nหนึ่ง\n");
@@ -637,6 +704,30 @@ TEST(InterchangeImport, CutsWhatIsTooLongAndRefusesADamagedDictionary) {
   };
   for (const Case& c : wrong) EXPECT_EQ(run_tool(dir, c.arguments).status, c.status) << c.arguments;
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), before);
+}
+
+TEST(InterchangeExport, AFailedExportLeavesTheEarlierOneAsItWas) {
+  for (const std::string format : {"stardict", "dictd"}) {
+    SCOPED_TRACE(format);
+    ScratchDir dir;
+    write_dictionary(dir, {{"cat", "แมว", ""}});
+    ASSERT_EQ(run_tool(dir, "export --" + format + " ENGLISH1 out").status, 0);
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const auto& file : std::filesystem::directory_iterator(dir.file("out")))
+      before[file.path().filename().string()] = read_file_bytes(file.path().string());
+    // The second export cannot write its index aside: a folder stands in the way.
+    write_dictionary(dir, {{"cat", "แมว", ""}, {"dog", "สุนัข", ""}});
+    const std::string index = format == "stardict" ? "out/ENGLISH1.idx" : "out/ENGLISH1.index";
+    std::filesystem::create_directory(dir.file(index + ".part"));
+    const CommandRun run = run_tool(dir, "export --" + format + " ENGLISH1 out");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot create " + index + ".part"), std::string::npos) << run.err;
+    std::filesystem::remove(dir.file(index + ".part"));
+    std::map<std::string, std::vector<uint8_t>> after;
+    for (const auto& file : std::filesystem::directory_iterator(dir.file("out")))
+      after[file.path().filename().string()] = read_file_bytes(file.path().string());
+    EXPECT_EQ(after, before);
+  }
 }
 
 TEST(InterchangeLookup, LooksInTheTextsAndNumbersAsTheProgramDoes) {

@@ -23,6 +23,9 @@
 
 namespace {
 
+// What free_disk_space reports and the room check goes by; negative: the host's own figure.
+int64_t stated_free_bytes = -1;
+
 constexpr uint64_t kPollCostUs = 25;
 constexpr uint64_t kKeyIntervalUs = 100000;      // a person's pace: 100 ms after the previous key
 constexpr uint64_t kIdlePollLimitUs = 60000000;  // 60 s of polling with no key left
@@ -256,7 +259,7 @@ void headless_configure(const HeadlessConfig& config) {
   state.start = chrono::sys_days{chrono::year{config.year} / config.month / config.day} +
                 chrono::hours{config.hour} + chrono::minutes{config.minute} +
                 chrono::seconds{config.second};
-  free_disk_space_override = config.free_bytes;
+  stated_free_bytes = config.free_bytes;
   mono_adapter_present = config.mono;
 }
 
@@ -446,6 +449,15 @@ void platform_start() {
 }
 
 void platform_refresh() {}
+
+bool platform_stated_free_bytes(int64_t& bytes) {
+  bytes = stated_free_bytes;
+  return stated_free_bytes >= 0;
+}
+
+void headless_state_free_bytes(int64_t bytes) {
+  stated_free_bytes = bytes;
+}
 
 void platform_exit(int code) {
   if (state.tone_hz != 0) close_speaker_event(false);

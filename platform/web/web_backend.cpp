@@ -404,6 +404,10 @@ void platform_exit(int code) {
   std::exit(code);
 }
 
+bool platform_stated_free_bytes(int64_t&) {
+  return false;  // the browser's storage as it is
+}
+
 void platform_refresh() {
   const double now = page_now_ms();
   if (frame_wanted() && now - canvas.last_present_ms >= kFrameMs) present();
