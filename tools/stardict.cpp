@@ -190,8 +190,11 @@ bool read_ifo(const std::string& path, IfoFacts& facts, std::string& error) {
 }
 
 // The text of a definition's fields: meanings in plain text, markup reduced, and a phonetic
-// field last, between slashes. Fields of sound, pictures and other data are passed over.
-bool text_of_fields(std::string_view data, const std::string& types, std::string& text) {
+// field last, between slashes, where the code holds its characters (IPA it mostly cannot: the
+// entry is then taken without it, with a warning, rather than lost for its pronunciation).
+// Fields of sound, pictures and other data are passed over. False for damaged fields.
+bool text_of_fields(std::string_view data, const std::string& types, std::string& text,
+                    std::string& warning) {
   std::vector<std::string> meanings;
   std::string phonetic;
   size_t field = 0;
@@ -247,7 +250,12 @@ bool text_of_fields(std::string_view data, const std::string& types, std::string
     if (!text.empty()) text += '\n';
     text += meaning;
   }
-  if (!phonetic.empty()) text += "\n/" + phonetic + "/";
+  int unconvertible = 0;
+  from_utf8(phonetic, &unconvertible);
+  if (!phonetic.empty() && unconvertible == 0) text += "\n/" + phonetic + "/";
+  if (unconvertible > 0)
+    warning =
+        "pronunciation /" + phonetic + "/ left out: the dictionary cannot hold its characters";
   return true;
 }
 
@@ -354,7 +362,7 @@ bool read_stardict(const std::string& named_path, const TakeEntry& take, std::st
       entry.refusal = "its text cannot be read from " + file_name_part(dict_path) + ": " + why;
     } else {
       if (size < place.size) end_at_character(data);
-      if (!text_of_fields(data, facts.types, text)) {
+      if (!text_of_fields(data, facts.types, text, entry.warning)) {
         entry.refusal = "its text in " + file_name_part(dict_path) + " is damaged";
       } else {
         split_definition(text, entry);
