@@ -202,6 +202,34 @@ describe('WebStorage', () => {
     }
   });
 
+  test('a pair locked by another tab gives the in-use box, and Retry goes on once it is free', async () => {
+    const blocked = 'Space Right Right Enter Enter shot:inuse';
+    // The runner meets the pair locked by another program.
+    const native = runHeadless(blocked, {
+      wrap: (dir, command, args) => ['flock', ['-x', path.join(dir, '.ENGLISH1.DIC.lock'), command, ...args]],
+    });
+    const context = await browser.createBrowserContext();
+    try {
+      const other = await h.open(context, server.url, 'silent');
+      await h.waitIdle(other);
+      await other.evaluate(() => new Promise((taken) => {
+        navigator.locks.request('bilex:/dict/.ENGLISH1.DIC.lock', {mode: 'exclusive'}, () => {
+          taken();
+          return new Promise((release) => window.releaseLock = release);
+        });
+      }));
+      const page = await h.open(context, server.url, 'silent&clock=2026-01-01 09:00:00');
+      const web = await runPage(page, blocked);
+      assertSameScreen(web.inuse, native.shots.inuse, 'inuse');
+      await other.evaluate(() => window.releaseLock());
+      await runPage(page, '"r" "qwxyc" Enter "short" Enter "long" Enter Ctrl-C "0"');
+      await h.waitIdle(page);
+      assert.ok(hasHeadword((await pairBytes(page))[0], 'qwxyc'));
+    } finally {
+      await context.close();
+    }
+  });
+
   test('two tabs adding words lose neither', async () => {
     const context = await browser.createBrowserContext();
     try {
