@@ -455,6 +455,7 @@ TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
       {"broken", std::string("W\0\0\1\0ab", 8)},
       {"cat", "h<b>แมว</b><br>สัตว์&amp;เลี้ยง" + std::string(1, '\0') + "tkat"},
       {"dog", "x<k>dog</k>\nสุนัข\nหมา"},
+      {"eel", "h<b>Eel</b><br>ปลาไหล"},
   };
   std::string dict, idx;
   for (const Word& word : words) {
@@ -470,7 +471,7 @@ TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
     put_be32(syn, target);
   }
   write_text(dir.file("w.ifo"),
-             "StarDict's dict ifo file\nversion=3.0.0\nbookname=w\nwordcount=4\n"
+             "StarDict's dict ifo file\nversion=3.0.0\nbookname=w\nwordcount=5\n"
              "synwordcount=4\nidxfilesize=" +
                  std::to_string(idx.size()) + "\n");
   write_text(dir.file("w.dict"), dict);
@@ -491,12 +492,13 @@ TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
             "w.syn:3 [kitty|แมว|สัตว์&เลี้ยง /kat/]\n"
             "w.idx.gz:4 [dog|สุนัข|หมา]\n"
             "w.syn:4 [puppy|สุนัข|หมา]\n"
+            "w.idx.gz:5 [eel|ปลาไหล|]\n"
             "w.syn:2 [ghost||] refused: names entry 100, which w.idx.gz does not have\n");
 
   // A damaged .idx is no dictionary at all.
   write_text(dir.file("w.idx"), idx.substr(0, idx.size() - 3));
   EXPECT_TRUE(entries_read(DictFormat::kStardict, dir.file("w.ifo"), error).empty());
-  EXPECT_EQ(error, "w.idx is damaged at its entry 4");
+  EXPECT_EQ(error, "w.idx is damaged at its entry 5");
   std::filesystem::remove(dir.file("w.dict"));
   write_text(dir.file("w.idx"), idx);
   EXPECT_TRUE(entries_read(DictFormat::kStardict, dir.file("w.ifo"), error).empty());
