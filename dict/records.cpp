@@ -621,10 +621,8 @@ bool convert_records_but(RecordStream& source, int32_t skip, int target, int tar
 
 }  // namespace
 
-bool write_new_file(const std::string& source_name, int source_record_size, int32_t skip,
-                    const std::string& temp_name, const std::string& target_name,
-                    int target_record_size, RecordConverter convert, NewFile& made,
-                    RebuildFailure& failure) {
+bool begin_new_file(const std::string& temp_name, const std::string& target_name, NewFile& made,
+                    RebuildFailure& failure, bool shared_name) {
   failure = RebuildFailure{};
   made = NewFile{};
   // The new file is made beside the file that the target's links lead to and renamed over it,
@@ -639,6 +637,43 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
   made.temp_path = file_folder_of(made.target_path) + temp_name;
   made.temp_label = made.temp_path + " for " + file_disk_name(target_name);
   made.target_name = target_name;
+  if (shared_name) made.temp_lock = hold_temporary_name(made.temp_path);
+  // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
+  // only ever replaced by a temporary file that is complete and on the disk.
+  if (file_exists(made.temp_path) && !file_remove(made.temp_path)) {
+    failure = {"erase", made.temp_label, errno, 0, false};
+    let_go_of_temporary_name(made.temp_lock);
+    return false;
+  }
+  made.descriptor = file_create(made.temp_path, true);
+  if (made.descriptor < 0) {
+    failure = {"create", made.temp_label, errno, 0, false};
+    let_go_of_temporary_name(made.temp_lock);
+    return false;
+  }
+  return true;
+}
+
+bool finish_new_file(NewFile& made, RebuildFailure& failure) {
+  if (!file_sync(made.descriptor)) {
+    failure = {"write", made.temp_label, errno, 0, false};
+    remove_new_file(made);
+    return false;
+  }
+  const int descriptor = made.descriptor;
+  made.descriptor = -1;
+  if (!file_close(descriptor)) {
+    failure = {"close", made.temp_label, errno, 0, false};
+    remove_new_file(made);
+    return false;
+  }
+  return true;
+}
+
+bool write_new_file(const std::string& source_name, int source_record_size, int32_t skip,
+                    const std::string& temp_name, const std::string& target_name,
+                    int target_record_size, RecordConverter convert, NewFile& made,
+                    RebuildFailure& failure) {
   RecordStream source;
   if (!open_stream(source, source_name, source_record_size)) {
     failure = {"open", source_name, errno, 0, false};
@@ -646,45 +681,22 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
   }
   const bool skips = skip >= 0 && skip < source.count;
   const int64_t needed = static_cast<int64_t>(source.count - (skips ? 1 : 0)) * target_record_size;
-  const auto give_up = [&](int descriptor) {
+  bool written = begin_new_file(temp_name, target_name, made, failure);
+  if (written) {
+    written =
+        convert == nullptr
+            ? copy_records_but(source, skip, made.descriptor, failure, source_name, made.temp_label)
+            : convert_records_but(source, skip, made.descriptor, target_record_size, convert,
+                                  failure, source_name, made.temp_label);
     // The temporary file goes before the error is told, so that it keeps no room on the disk.
-    const int saved = errno;
-    if (descriptor >= 0) file_close(descriptor);
-    file_remove(made.temp_path);
-    let_go_of_temporary_name(made.temp_lock);
-    close_stream(source, source_name);
-    errno = saved;
-    failure.bytes_needed = needed;
-    return false;
-  };
-  made.temp_lock = hold_temporary_name(made.temp_path);
-  // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
-  // only ever replaced by a temporary file that is complete and on the disk.
-  if (file_exists(made.temp_path) && !file_remove(made.temp_path)) {
-    failure = {"erase", made.temp_label, errno, needed, false};
-    return give_up(-1);
+    if (!written) remove_new_file(made);
+    written = written && finish_new_file(made, failure);
   }
-  const int target = file_create(made.temp_path, true);
-  if (target < 0) {
-    failure = {"create", made.temp_label, errno, needed, false};
-    return give_up(-1);
-  }
-  const bool copied =
-      convert == nullptr
-          ? copy_records_but(source, skip, target, failure, source_name, made.temp_label)
-          : convert_records_but(source, skip, target, target_record_size, convert, failure,
-                                source_name, made.temp_label);
-  if (!copied) return give_up(target);
-  if (!file_sync(target)) {
-    failure = {"write", made.temp_label, errno, needed, false};
-    return give_up(target);
-  }
-  if (!file_close(target)) {
-    failure = {"close", made.temp_label, errno, needed, false};
-    return give_up(-1);
-  }
+  const int saved = errno;
   close_stream(source, source_name);
-  return true;
+  errno = saved;
+  if (!written) failure.bytes_needed = needed;
+  return written;
 }
 
 bool put_new_file(NewFile& made, RebuildFailure& failure) {
@@ -717,6 +729,8 @@ bool sync_folder_of(const NewFile& made, RebuildFailure& failure) {
 
 void remove_new_file(NewFile& made) {
   const int saved = errno;
+  if (made.descriptor >= 0) file_close(made.descriptor);
+  made.descriptor = -1;
   file_remove(made.temp_path);
   let_go_of_temporary_name(made.temp_lock);
   errno = saved;

@@ -28,11 +28,11 @@ struct FaultState {
   FileOp failing_op = FileOp::kAny;
   int failing_errno = 0;
   int failing_times = 0;
+  // The operations recorded for a test, while recording is on.
+  bool recording = false;
+  std::vector<FileEvent> recorded;
 };
 FaultState faults;
-// The operations recorded for a test, while recording is on.
-bool recording = false;
-std::vector<FileEvent> recorded;
 
 std::string absolute_path(const std::string& path) {
   std::error_code error;
@@ -47,7 +47,7 @@ std::string path_of_descriptor(int descriptor) {
 }
 
 void record(FileOp op, const std::string& path, const std::string& to = "", bool folder = false) {
-  if (recording) recorded.push_back({op, path, to, folder});
+  if (faults.recording) faults.recorded.push_back({op, path, to, folder});
 }
 FileKind last_refusal = FileKind::kRegular;  // of the operation under way, or the last one
 
@@ -208,6 +208,7 @@ constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 int open_existing(const std::string& name, int access) {
   if (injected_failure(FileOp::kOpen)) return -1;
+  host_refresh_files();
   const std::string disk_name = file_disk_name(name);
   // Looked at first, so that a device is never opened at all.
   const FileKind kind = kind_on_disk(disk_name);
@@ -325,6 +326,7 @@ int file_open_read(const std::string& name) {
 
 int file_create(const std::string& name, bool exclusive) {
   if (injected_failure(FileOp::kCreate)) return -1;
+  host_refresh_files();
   const int descriptor = create_regular(file_disk_name(name), exclusive);
   if (descriptor >= 0) record(FileOp::kCreate, path_of_descriptor(descriptor));
   return descriptor;
@@ -711,12 +713,12 @@ void file_io_stop_after(long operations, FileOp counted) {
 }
 
 void file_io_record(bool on) {
-  recording = on;
-  recorded.clear();
+  faults.recording = on;
+  faults.recorded.clear();
 }
 
 const std::vector<FileEvent>& file_io_recorded() {
-  return recorded;
+  return faults.recorded;
 }
 
 void file_io_fail(FileOp op, int host_errno, int times) {

@@ -136,6 +136,7 @@ int hand_out_next(SearchEntry& entry) {
 }  // namespace
 
 int dir_search_first(const std::string& pattern, uint8_t attribute_mask, SearchEntry& entry) {
+  host_refresh_files();
   dir_search = DirSearch{};
   const std::filesystem::path pattern_path(pattern);
   std::string directory = std::filesystem::path(pattern_path).remove_filename().string();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "dict/dict_files.h"
@@ -23,9 +24,7 @@ std::string dictionary_base(const std::string& path,
   return path;
 }
 
-namespace {
-
-void append_utf8(std::string& out, uint32_t u) {
+void append_utf8(std::string& out, char32_t u) {
   if (u < 0x80) {
     out += static_cast<char>(u);
   } else if (u < 0x800) {
@@ -42,6 +41,47 @@ void append_utf8(std::string& out, uint32_t u) {
     out += static_cast<char>(0x80 | (u & 0x3F));
   }
 }
+
+void end_at_character(std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
+  if (end > 0 && static_cast<unsigned char>(text[end - 1]) >= 0xC0) --end;
+  text.resize(end);
+}
+
+std::string file_name_part(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+namespace {
+
+bool has_code_without_character(const ScriptText& text) {
+  for (int i = 0; i < text.length; ++i)
+    if (text.codes[i] != 235 && unicode_of_code(text.codes[i]) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool exported_entry(const DictRecord& record, int32_t k, const std::string& data_file_name,
+                    SourceEntry& entry) {
+  if (has_code_without_character(record.headword) ||
+      has_code_without_character(record.short_text) || has_code_without_character(record.long_text))
+    std::fprintf(stderr, "bilex-tool: %s: entry %d: codes without a character were left out\n",
+                 data_file_name.c_str(), k + 1);
+  entry.headword = to_utf8(record.headword);
+  if (entry.headword.empty()) {
+    std::fprintf(stderr, "bilex-tool: %s: entry %d has no headword and was left out\n",
+                 data_file_name.c_str(), k + 1);
+    return false;
+  }
+  entry.short_text = to_utf8(record.short_text);
+  entry.long_text = to_utf8(record.long_text);
+  return true;
+}
+
+namespace {
 
 std::string lower_ascii(std::string_view text) {
   std::string out(text);

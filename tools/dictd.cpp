@@ -1,7 +1,6 @@
 #include "tools/dictd.h"
 
 #include <locale.h>
-#include <sys/stat.h>
 #include <wctype.h>
 
 #include <algorithm>
@@ -18,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kLongestDefinition = 1 << 20;
 constexpr size_t kLongestLine = 65536;
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -51,24 +49,6 @@ char32_t key_character(char32_t u) {
   return iswalnum_l(wide, locale) ? static_cast<char32_t>(towlower_l(wide, locale)) : 0;
 }
 
-void append_utf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
 std::string base64_number(uint64_t value) {
   std::string digits;
   do {
@@ -87,17 +67,6 @@ bool read_base64_number(std::string_view digits, uint64_t& value) {
     value = (value << 6) | static_cast<uint64_t>(at - kBase64);
   }
   return true;
-}
-
-bool has_code_without_character(const ScriptText& text) {
-  for (int i = 0; i < text.length; ++i)
-    if (text.codes[i] != 235 && unicode_of_code(text.codes[i]) == 0) return true;
-  return false;
-}
-
-std::string file_name_part(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -255,20 +224,11 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   for (int32_t k = 0; ok && k < count; ++k) {
     DictRecord record;
     read_record(data, record);
-    if (has_code_without_character(record.headword) ||
-        has_code_without_character(record.short_text) ||
-        has_code_without_character(record.long_text))
-      std::fprintf(stderr, "bilex-tool: %s: entry %d: codes without a character were left out\n",
-                   data_file_name.c_str(), k + 1);
-    const std::string headword = to_utf8(record.headword);
-    if (headword.empty()) {
-      std::fprintf(stderr, "bilex-tool: %s: entry %d has no headword and was left out\n",
-                   data_file_name.c_str(), k + 1);
-      continue;
-    }
-    std::string text = headword + "\n" + to_utf8(record.short_text) + "\n";
-    if (record.long_text.length > 0) text += to_utf8(record.long_text) + "\n";
-    add(headword, text, true);
+    SourceEntry entry;
+    if (!exported_entry(record, k, data_file_name, entry)) continue;
+    std::string text = entry.headword + "\n" + entry.short_text + "\n";
+    if (!entry.long_text.empty()) text += entry.long_text + "\n";
+    add(entry.headword, text, true);
   }
   close_file(data);
   if (ok && !dictzip_finish(writer)) {
@@ -412,12 +372,7 @@ bool read_dictd(const std::string& named_path, const TakeEntry& take, std::strin
       going = take(entry);
       continue;
     }
-    if (size < headword.size) {
-      size_t end = text.size();
-      while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
-      if (end > 0 && static_cast<unsigned char>(text[end - 1]) >= 0xC0) --end;
-      text.resize(end);
-    }
+    if (size < headword.size) end_at_character(text);
     // The lines of the text, trimmed; the first is left out when it is the headword's own (as
     // written, or with more after it, such as a pronunciation), and then gives the headword its
     // case where the index holds only the key.

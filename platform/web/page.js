@@ -229,8 +229,11 @@ Module.bilexPage = (function () {
         '): the dictionaries last only until the tab is closed.');
   }
 
+  let everWaited = false;
+
   function setWaiting(flag) {
     waiting = !!flag;
+    if (waiting) everWaited = true;
   }
 
   // Whether the program waits for a key with none in its way: the tests type the next one then.
@@ -254,7 +257,7 @@ Module.bilexPage = (function () {
     attach, canvasSize, draw, takeKey: () => keys.shift() || null, wait, setWaiting, idle,
     clockSeconds, tone, sampleRate, printerByte, printerBytes: () => Uint8Array.from(printer),
     toneLog, toggleFullScreen, programEnded, filesNotSaved, filesSaved, storageUnavailable, say,
-    endedWith: () => ended, params,
+    endedWith: () => ended, everWaited: () => everWaited, params,
   };
 })();
 
