@@ -335,8 +335,9 @@ TEST(InterchangeDictd, DictdServesTheExportAndDictFindsItsWords) {
     const std::string log = dir.file("dictd.out");
     freopen(log.c_str(), "w", stdout);
     freopen(log.c_str(), "a", stderr);
-    execl("/usr/sbin/dictd", "dictd", "-c", dir.file("dictd.conf").c_str(), "--locale", "C.UTF-8",
-          "-d", "nodetach", static_cast<char*>(nullptr));
+    // As Debian starts it, with no locale of its own.
+    execl("/usr/sbin/dictd", "dictd", "-c", dir.file("dictd.conf").c_str(), "-d", "nodetach",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   bool up = false;

@@ -230,6 +230,26 @@ TEST_F(Interleavings, TwoWindowsAddingOrDeletingTakeOnlyTheirOwnEntries) {
       words);
 }
 
+// The number an added entry takes is read afresh when it is written: with two entries imported
+// after the add screen showed number 4, the window shows it as written, number 6.
+TEST_F(Interleavings, AnAddedEntryShowsTheNumberItWasWrittenAs) {
+  write_dictionary(dir, kOld);
+  write_file_bytes(dir.file("b.tsv"), bytes_of("banana\nberry\n"));
+  // Stopped before its fifth lock: start-up's two, the add's two to read, then the write's.
+  Program adding = start(dir,
+                         window(dir,
+                                "Space Right Right Enter Space \"apple\" Enter Enter Enter "
+                                "shot:written.png Ctrl-C \"0\" Enter Esc Enter"),
+                         "lock:4", "adding");
+  ASSERT_TRUE(adding.stopped);
+  Program importing = start(dir, tool("import --wait 0 ENGLISH1 b.tsv"), "", "import");
+  EXPECT_EQ(importing.status, 0) << read_text_file(importing.err_file);
+  EXPECT_EQ(finish(adding), 0) << read_text_file(adding.err_file);
+  expect_headwords(dir, {{"banana", 1}, {"berry", 1}, {"apple", 1}});
+  EXPECT_EQ(read_entries(dir)[5].headword, "apple");
+  EXPECT_TRUE(shot_matches_golden(dir.file("written.png"), "add_number_afresh"));
+}
+
 // A window that meets the pair in use says so and waits for the user: Abort goes back to the
 // menu with nothing changed; Retry, once the other program has let go, goes on with the command.
 TEST_F(Interleavings, AWindowMeetingThePairInUseOffersRetryAndAbort) {
