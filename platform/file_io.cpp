@@ -28,11 +28,12 @@ struct FaultState {
   FileOp failing_op = FileOp::kAny;
   int failing_errno = 0;
   int failing_times = 0;
+  int failing_after = 0;  // operations of that kind that go through first
+  // The operations recorded for a test, while recording is on.
+  bool recording = false;
+  std::vector<FileEvent> recorded;
 };
 FaultState faults;
-// The operations recorded for a test, while recording is on.
-bool recording = false;
-std::vector<FileEvent> recorded;
 
 std::string absolute_path(const std::string& path) {
   std::error_code error;
@@ -47,7 +48,7 @@ std::string path_of_descriptor(int descriptor) {
 }
 
 void record(FileOp op, const std::string& path, const std::string& to = "", bool folder = false) {
-  if (recording) recorded.push_back({op, path, to, folder});
+  if (faults.recording) faults.recorded.push_back({op, path, to, folder});
 }
 FileKind last_refusal = FileKind::kRegular;  // of the operation under way, or the last one
 
@@ -93,6 +94,10 @@ bool crash_due(FileOp op) {
 bool failure_due(FileOp op) {
   if (faults.failing_times <= 0 || (faults.failing_op != FileOp::kAny && faults.failing_op != op))
     return false;
+  if (faults.failing_after > 0) {
+    --faults.failing_after;
+    return false;
+  }
   --faults.failing_times;
   errno = faults.failing_errno;
   report_host_file_error(errno);
@@ -713,18 +718,19 @@ void file_io_stop_after(long operations, FileOp counted) {
 }
 
 void file_io_record(bool on) {
-  recording = on;
-  recorded.clear();
+  faults.recording = on;
+  faults.recorded.clear();
 }
 
 const std::vector<FileEvent>& file_io_recorded() {
-  return recorded;
+  return faults.recorded;
 }
 
-void file_io_fail(FileOp op, int host_errno, int times) {
+void file_io_fail(FileOp op, int host_errno, int times, int after) {
   faults.failing_op = op;
   faults.failing_errno = host_errno;
   faults.failing_times = times;
+  faults.failing_after = after;
 }
 
 void file_io_clear_faults() {

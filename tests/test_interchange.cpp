@@ -335,8 +335,9 @@ TEST(InterchangeDictd, DictdServesTheExportAndDictFindsItsWords) {
     const std::string log = dir.file("dictd.out");
     freopen(log.c_str(), "w", stdout);
     freopen(log.c_str(), "a", stderr);
-    execl("/usr/sbin/dictd", "dictd", "-c", dir.file("dictd.conf").c_str(), "--locale", "C.UTF-8",
-          "-d", "nodetach", static_cast<char*>(nullptr));
+    // As Debian starts it, with no locale of its own.
+    execl("/usr/sbin/dictd", "dictd", "-c", dir.file("dictd.conf").c_str(), "-d", "nodetach",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   bool up = false;
@@ -386,7 +387,8 @@ std::string shown(const std::vector<SourceEntry>& entries, const ScratchDir& dir
   for (const SourceEntry& e : entries)
     out += e.position.substr(e.position.starts_with(dir.path) ? dir.path.size() + 1 : 0) + " [" +
            e.headword + "|" + e.short_text + "|" + e.long_text + "]" +
-           (e.refusal.empty() ? "" : " refused: " + e.refusal) + "\n";
+           (e.refusal.empty() ? "" : " refused: " + e.refusal) +
+           (e.warning.empty() ? "" : " warning: " + e.warning) + "\n";
   return out;
 }
 
@@ -413,6 +415,33 @@ void put_be32(std::string& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
+// stardict-tools' compiler of StarDict's XML form: an entry's types of its own (no
+// sametypesequence when they differ), HTML, a pronunciation, and further headwords in a .syn.
+TEST(InterchangeStardictRead, ReadsWhatText2binCompiled) {
+  const char* compiler = "/usr/lib/stardict-tools/stardict-text2bin";
+  if (access(compiler, X_OK) != 0) GTEST_SKIP() << "stardict-tools is not installed";
+  ScratchDir dir;
+  write_text(dir.file("in.xml"),
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<stardict "
+             "xmlns:xi=\"http://www.w3.org/2003/XInclude\">\n<info><version>3.0.0</version>"
+             "<bookname>t</bookname></info>\n"
+             "<article><key>cat</key><synonym>kitty</synonym><definition type=\"h\"><![CDATA[<b>"
+             "แมว</b><br>สัตว์เลี้ยง]]></definition></article>\n"
+             "<article><key>dog</key><definition type=\"t\"><![CDATA[dɔg]]></definition>"
+             "<definition type=\"m\"><![CDATA[สุนัข]]></definition></article>\n"
+             "<article><key>bee</key><definition type=\"t\"><![CDATA[bi:]]></definition>"
+             "<definition type=\"m\"><![CDATA[ผึ้ง]]></definition></article>\n</stardict>\n");
+  const CommandRun made = run_in(dir, std::string(compiler) + " in.xml t.ifo");
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string error;
+  // A pronunciation the code cannot hold is left out, not the entry.
+  EXPECT_EQ(shown(entries_read(DictFormat::kStardict, dir.file("t.ifo"), error), dir),
+            "t.idx:1 [bee|ผึ้ง|/bi:/]\nt.idx:2 [cat|แมว|สัตว์เลี้ยง]\nt.syn:1 [kitty|แมว|สัตว์เลี้ยง]\n"
+            "t.idx:3 [dog|สุนัข|] warning: pronunciation /dɔg/ left out: the dictionary cannot "
+            "hold its characters\n");
+  EXPECT_EQ(error, "");
+}
+
 // A StarDict dictionary written by hand: each entry's data names the type of each field (no
 // sametypesequence), the .idx is gzipped, and a .syn adds headwords.
 TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
@@ -427,6 +456,7 @@ TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
       {"broken", std::string("W\0\0\1\0ab", 8)},
       {"cat", "h<b>แมว</b><br>สัตว์&amp;เลี้ยง" + std::string(1, '\0') + "tkat"},
       {"dog", "x<k>dog</k>\nสุนัข\nหมา"},
+      {"eel", "h<b>Eel</b><br>ปลาไหล"},
   };
   std::string dict, idx;
   for (const Word& word : words) {
@@ -442,7 +472,7 @@ TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
     put_be32(syn, target);
   }
   write_text(dir.file("w.ifo"),
-             "StarDict's dict ifo file\nversion=3.0.0\nbookname=w\nwordcount=4\n"
+             "StarDict's dict ifo file\nversion=3.0.0\nbookname=w\nwordcount=5\n"
              "synwordcount=4\nidxfilesize=" +
                  std::to_string(idx.size()) + "\n");
   write_text(dir.file("w.dict"), dict);
@@ -463,12 +493,13 @@ TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
             "w.syn:3 [kitty|แมว|สัตว์&เลี้ยง /kat/]\n"
             "w.idx.gz:4 [dog|สุนัข|หมา]\n"
             "w.syn:4 [puppy|สุนัข|หมา]\n"
+            "w.idx.gz:5 [eel|ปลาไหล|]\n"
             "w.syn:2 [ghost||] refused: names entry 100, which w.idx.gz does not have\n");
 
   // A damaged .idx is no dictionary at all.
   write_text(dir.file("w.idx"), idx.substr(0, idx.size() - 3));
   EXPECT_TRUE(entries_read(DictFormat::kStardict, dir.file("w.ifo"), error).empty());
-  EXPECT_EQ(error, "w.idx is damaged at its entry 4");
+  EXPECT_EQ(error, "w.idx is damaged at its entry 5");
   std::filesystem::remove(dir.file("w.dict"));
   write_text(dir.file("w.idx"), idx);
   EXPECT_TRUE(entries_read(DictFormat::kStardict, dir.file("w.ifo"), error).empty());

@@ -17,6 +17,7 @@ struct SourceEntry {
   std::string short_text;
   std::string long_text;
   std::string refusal;  // why the entry cannot be taken at all, or ""
+  std::string warning;  // what was left out of it, or ""
 };
 // Takes the entries one at a time; false stops the reading.
 using TakeEntry = std::function<bool(const SourceEntry&)>;

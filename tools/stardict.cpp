@@ -8,6 +8,7 @@
 
 #include "dict/dict_files.h"
 #include "dict/read_only.h"
+#include "platform/ascii_case.h"
 #include "text/utf8.h"
 #include "tools/dictzip.h"
 #include "tools/export_files.h"
@@ -190,10 +191,16 @@ bool read_ifo(const std::string& path, IfoFacts& facts, std::string& error) {
 }
 
 // The text of a definition's fields: meanings in plain text, markup reduced, and a phonetic
-// field last, between slashes. Fields of sound, pictures and other data are passed over.
-bool text_of_fields(std::string_view data, const std::string& types, std::string& text) {
+// field last, between slashes, where the code holds its characters (IPA it mostly cannot: the
+// entry is then taken without it, with a warning, rather than lost for its pronunciation).
+// Fields of sound, pictures and other data are passed over, and so is a first line of markup
+// that only repeats the headword ("<b>cat</b><br>..."), as dictionaries converted from others
+// often begin. False for damaged fields.
+bool text_of_fields(std::string_view data, const std::string& types, std::string_view headword,
+                    std::string& text, std::string& warning) {
   std::vector<std::string> meanings;
   std::string phonetic;
+  bool marked_up = false;  // the first meaning is markup
   size_t field = 0;
   while (types.empty() ? !data.empty() : field < types.size()) {
     char type = 0;
@@ -226,14 +233,13 @@ bool text_of_fields(std::string_view data, const std::string& types, std::string
         meanings.push_back(std::string(content));
         break;
       case 'g':
-        meanings.push_back(plain_text(content, Markup::kPango));
-        break;
       case 'h':
-        meanings.push_back(plain_text(content, Markup::kHtml));
-        break;
       case 'x':
       case 'k':
-        meanings.push_back(plain_text(content, Markup::kXdxf));
+        if (meanings.empty()) marked_up = true;
+        meanings.push_back(plain_text(content, type == 'g'   ? Markup::kPango
+                                               : type == 'h' ? Markup::kHtml
+                                                             : Markup::kXdxf));
         break;
       case 't':
         phonetic = trimmed(content);
@@ -242,12 +248,23 @@ bool text_of_fields(std::string_view data, const std::string& types, std::string
         break;
     }
   }
+  if (!meanings.empty() && marked_up) {
+    std::string& first = meanings.front();
+    const size_t end = first.find('\n');
+    if (same_but_ascii_case(trimmed(std::string_view(first).substr(0, end)), trimmed(headword)))
+      first.erase(0, end == std::string::npos ? first.size() : end + 1);
+  }
   text.clear();
   for (const std::string& meaning : meanings) {
     if (!text.empty()) text += '\n';
     text += meaning;
   }
-  if (!phonetic.empty()) text += "\n/" + phonetic + "/";
+  int unconvertible = 0;
+  from_utf8(phonetic, &unconvertible);
+  if (!phonetic.empty() && unconvertible == 0) text += "\n/" + phonetic + "/";
+  if (unconvertible > 0)
+    warning =
+        "pronunciation /" + phonetic + "/ left out: the dictionary cannot hold its characters";
   return true;
 }
 
@@ -354,7 +371,7 @@ bool read_stardict(const std::string& named_path, const TakeEntry& take, std::st
       entry.refusal = "its text cannot be read from " + file_name_part(dict_path) + ": " + why;
     } else {
       if (size < place.size) end_at_character(data);
-      if (!text_of_fields(data, facts.types, text)) {
+      if (!text_of_fields(data, facts.types, entry.headword, text, entry.warning)) {
         entry.refusal = "its text in " + file_name_part(dict_path) + " is damaged";
       } else {
         split_definition(text, entry);

@@ -36,7 +36,8 @@ function starterFolder() {
 
 // Runs bilex-headless on the script; returns its shots' raw screens by name, and its tones.
 function runHeadless(script, {clock = '2026-01-01 09:00:00', freeBytes, dir = starterFolder(), wrap} = {}) {
-  const args = ['--dir', dir, '--keys', '-', '--clock', clock, '--tones', path.join(dir, 'tones.txt')];
+  const args = ['--dir', dir, '--keys', '-', '--clock', clock, '--tones', path.join(dir, 'tones.txt'),
+    '--printer', path.join(dir, 'printer.prn')];
   if (freeBytes !== undefined) args.push('--free-bytes', String(freeBytes));
   const shots = {};
   const named = script.replace(/shot:(\S+)/g, (m, name) => `shot:${path.join(dir, name)}.png`);
@@ -51,7 +52,8 @@ function runHeadless(script, {clock = '2026-01-01 09:00:00', freeBytes, dir = st
   for (const m of script.matchAll(/shot:(\S+)/g)) shots[m[1]] = fs.readFileSync(path.join(dir, m[1] + '.raw'));
   const tones = fs.readFileSync(path.join(dir, 'tones.txt'), 'utf8').trim().split('\n').filter(Boolean)
       .map((line) => line.split(' ')).map(([kind, a, b]) => kind === 'tone' ? [+a, +b] : [0, +a]);
-  return {shots, tones, dir};
+  const printer = path.join(dir, 'printer.prn');
+  return {shots, tones, dir, printer: fs.existsSync(printer) ? fs.readFileSync(printer) : Buffer.alloc(0)};
 }
 
 // A fresh page: a browser context of its own, so that its storage starts empty.
@@ -249,6 +251,35 @@ describe('WebStorage', () => {
         assert.ok(hasHeadword(index, word), word + ' lost from the index');
       }
       assert.strictEqual(data.length / 93, index.length / 21);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('WebFiles', () => {
+  test('a printed card: the printer stream as the runner\'s, its sheet as PNG and PDF downloads', async () => {
+    const script = 'Space Enter "act" Enter Ctrl-P';
+    const native = runHeadless(script);
+    const {context, page} = await freshPage('silent&clock=2026-01-01 09:00:00');
+    try {
+      await runPage(page, script);
+      await h.waitIdle(page);
+      const bytes = Buffer.from(await page.evaluate(() => Array.from(Module.bilexPage.printerBytes())));
+      assert.ok(bytes.length > 0);
+      assert.ok(bytes.equals(native.printer), 'the printer stream differs from the runner\'s');
+      // After 5 s without printing the sheet comes out, as in the window.
+      await page.waitForFunction(() => document.querySelectorAll('#sheets a').length === 2, {timeout: 15000});
+      const files = await page.evaluate(async () => Promise.all(Array.from(document.querySelectorAll('#sheets a'),
+          async (a) => ({name: a.download, head: Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()).slice(0, 24))}))));
+      const pdf = files.find((f) => f.name.endsWith('.pdf'));
+      const png = files.find((f) => f.name.endsWith('.png'));
+      assert.match(pdf.name, /^printout-20260101-090000-1\.pdf$/);
+      assert.strictEqual(Buffer.from(pdf.head.slice(0, 5)).toString(), '%PDF-');
+      // A letter sheet at 200 dpi, as the window writes it.
+      const header = Buffer.from(png.head);
+      assert.strictEqual(header.readUInt32BE(16), 1700);
+      assert.strictEqual(header.readUInt32BE(20), 2200);
     } finally {
       await context.close();
     }
