@@ -9,7 +9,6 @@
 
 #include "dict/dict_files.h"
 #include "dict/disk_checks.h"
-#include "dict/record_io.h"
 #include "platform/file_io.h"
 #include "platform/services.h"
 #include "services/error_prompt.h"
@@ -62,20 +61,12 @@ bool folder_takes_new_file(const std::string& folder) {
   return false;
 }
 
-// The folder where a command makes the temporary file that replaces a file of the pair: beside
-// the file its links lead to ("" for the current folder).
-std::string folder_of_new_file(const std::string& name) {
-  std::string target;
-  if (!file_link_target(name, target)) target = file_disk_name(name);
-  return folder_of_path(target);
-}
-
 // What a command needs of the disk: the current folder and the folders of the pair's files
 // take new files, and the pair's files may be replaced there (a shared folder lets only their
 // owner replace them).
 bool pair_writable(const FilePair& pair) {
-  const std::string folders[] = {"", folder_of_new_file(pair.data.name),
-                                 folder_of_new_file(pair.index.name)};
+  const std::string folders[] = {"", folder_for_new_file(pair.data.name),
+                                 folder_for_new_file(pair.index.name)};
   for (size_t i = 0; i < std::size(folders); ++i) {
     bool seen = false;
     for (size_t j = 0; j < i; ++j) seen = seen || folders[j] == folders[i];
@@ -112,44 +103,8 @@ bool disk_writable(const FilePair& pair) {
   }
 }
 
-namespace {
-
-// Where the records of the next entry will go: at each file's position.
-int64_t next_record_at(const RecordFile& file) {
-  return static_cast<int64_t>(position(file)) * file.record_size;
-}
-
-// Whether both records of an entry fit, in the whole blocks each file needs for it: the room
-// is set aside in both files before either is written, so that a disk filling up can never
-// take one record and leave the other without room. Where the file system sets no room aside,
-// the free figure is compared with the blocks both records need.
-bool room_reserved(FilePair& pair) {
-  const int data = pair.data.descriptor;
-  const int index = pair.index.descriptor;
-  const int64_t data_at = next_record_at(pair.data);
-  const int64_t index_at = next_record_at(pair.index);
-  const RoomAnswer data_room = file_reserve(data, data_at, kDictRecordSize);
-  if (data_room == RoomAnswer::kNoRoom) return false;
-  const RoomAnswer index_room = file_reserve(index, index_at, kIndexRecordSize);
-  if (index_room == RoomAnswer::kNoRoom) {
-    if (data_room == RoomAnswer::kReserved) file_unreserve(data, data_at, kDictRecordSize);
-    return false;
-  }
-  if (data_room == RoomAnswer::kReserved && index_room == RoomAnswer::kReserved) return true;
-  int64_t data_needed = 0, index_needed = 0, free = 0;
-  if (!file_block_room(data, data_at, kDictRecordSize, data_needed, free) ||
-      !file_block_room(index, index_at, kIndexRecordSize, index_needed, free))
-    return true;  // not known: the write itself will tell
-  return free >= data_needed + index_needed;
-}
-
-}  // namespace
-
 bool room_for_entry(FilePair& pair) {
-  // The runner's figure for the disk's free bytes stands for the disk itself in tests.
-  const bool room = free_disk_space_override >= 0 ? entries_that_fit(free_disk_space(0)) > 0
-                                                  : room_reserved(pair);
-  if (room) return true;
+  if (room_for_next_entry(pair)) return true;
   run_dialog(kDiskFullNotice);
   return false;
 }

@@ -40,22 +40,31 @@ bool open_old_file(AppendFile& file, int record_size, AppendFailure& failure) {
   return true;
 }
 
-// A temporary file left by an interrupted import was never put in place: it holds nothing that
-// the pair needs.
+// A step of the file written aside that failed, told by the temporary file's name.
+bool failed_step(AppendFailure& failure, const AppendFile& file, const RebuildFailure& step) {
+  const bool about_temp = std::string(step.what) != "open" && !file.made.temp_path.empty();
+  return fail(failure, step.what, about_temp ? file.made.temp_path : step.name, step.host_errno);
+}
+
+// The temporary file, named after the file the name's links lead to and made beside it, so that
+// its rename over that file stays on one file system and the links stay links. One that an
+// interrupted import left was never put in place: it holds nothing that the pair needs.
 bool create_temp_file(AppendFile& file, AppendFailure& failure) {
-  if (file_exists(file.temp_name) && !file_remove(file.temp_name))
-    return fail(failure, "erase", file.temp_name, errno);
-  file.temp_file = file_create(file.temp_name, true);
-  if (file.temp_file < 0) return fail(failure, "create", file.temp_name, errno);
+  std::string target;
+  if (!file_link_target(file.name, target)) target = file.name;
+  const std::string temp_name = append_temp_name(target).substr(file_folder_of(target).size());
+  RebuildFailure step;
+  if (!begin_new_file(temp_name, file.name, file.made, step, /*shared_name=*/false))
+    return failed_step(failure, file, step);
   file.temp_made = true;
   return true;
 }
 
 bool write_pending(AppendFile& file, AppendFailure& failure) {
   if (file.pending.empty()) return true;
-  if (!file_write_at(file.temp_file, file.pending.data(), file.pending.size(),
+  if (!file_write_at(file.made.descriptor, file.pending.data(), file.pending.size(),
                      file.old_bytes + file.written))
-    return fail(failure, "write", file.temp_name, errno);
+    return fail(failure, "write", file.made.temp_path, errno);
   file.written += static_cast<int64_t>(file.pending.size());
   file.pending.clear();
   return true;
@@ -66,14 +75,23 @@ bool complete_temp_file(AppendFile& file, AppendFailure& failure) {
   if (!write_pending(file, failure)) return false;
   int64_t copied = 0;
   if (file.old_bytes > 0 &&
-      !file_copy_at(file.old_file, 0, file.temp_file, 0, file.old_bytes, copied))
-    return fail(failure, "write", file.temp_name, errno);
+      !file_copy_at(file.old_file, 0, file.made.descriptor, 0, file.old_bytes, copied))
+    return fail(failure, "write", file.made.temp_path, errno);
   // A file that shrank under the import: copying it again would be a guess.
   if (copied != file.old_bytes) return fail(failure, "read", file.name, EIO);
-  if (!file_sync(file.temp_file)) return fail(failure, "write", file.temp_name, errno);
-  const int descriptor = file.temp_file;
-  file.temp_file = -1;
-  return file_close(descriptor) || fail(failure, "close", file.temp_name, errno);
+  RebuildFailure step;
+  if (finish_new_file(file.made, step)) return true;
+  file.temp_made = false;
+  return failed_step(failure, file, step);
+}
+
+// Renames the file written aside over its file; the one replaced is let go of once the folder
+// is flushed.
+bool put_in_place(AppendFile& file, AppendFailure& failure) {
+  RebuildFailure step;
+  const bool put = put_new_file(file.made, step);
+  file.temp_made = false;
+  return put || failed_step(failure, file, step);
 }
 
 // Puts the file as it stood back in place of the new one renamed over it, from the descriptor
@@ -82,27 +100,16 @@ bool put_back(AppendFile& file) {
   AppendFailure ignored;
   file.written = 0;
   file.pending.clear();
+  release_old_file(file.made);
   if (!create_temp_file(file, ignored)) return false;
-  if (complete_temp_file(file, ignored) && file_replace(file.temp_name, file.name)) {
-    file.temp_made = false;
-    return true;
-  }
-  return false;
-}
-
-// The temporary file goes beside the file that the name's links lead to, so that its rename
-// over that file stays on one file system and the links stay links.
-std::string temp_name_beside_target(const std::string& name) {
-  std::string target;
-  if (!file_link_target(name, target)) target = name;
-  return append_temp_name(target);
+  return complete_temp_file(file, ignored) && put_in_place(file, ignored);
 }
 
 void end_append(PairAppend& append) {
   for (AppendFile* file : {&append.data, &append.index}) {
-    close_if_open(file->temp_file);
-    if (file->temp_made) file_remove(file->temp_name);
+    if (file->temp_made) remove_new_file(file->made);
     file->temp_made = false;
+    release_old_file(file->made);
     close_if_open(file->old_file);
     file->pending = {};
   }
@@ -136,8 +143,6 @@ bool append_begin(PairAppend& append, const std::string& data_file_name,
   append.existing = data_exists;
   append.data.name = data_file_name;
   append.index.name = index_file_name;
-  append.data.temp_name = temp_name_beside_target(data_file_name);
-  append.index.temp_name = temp_name_beside_target(index_file_name);
   bool ready = true;
   if (append.existing) {
     ready = open_old_file(append.data, kDictRecordSize, failure) &&
@@ -184,28 +189,33 @@ bool append_commit(PairAppend& append, AppendFailure& failure) {
   // back the old pair) and a new pair its data file first (the rebuild completes the import).
   AppendFile& first = append.existing ? append.index : append.data;
   AppendFile& second = append.existing ? append.data : append.index;
-  if (!file_replace(first.temp_name, first.name)) {
-    const int saved = errno;
+  if (!put_in_place(first, failure)) {
     end_append(append);
-    return fail(failure, "rename", first.temp_name, saved);
+    return false;
   }
-  first.temp_made = false;
-  if (!file_replace(second.temp_name, second.name)) {
-    const int saved = errno;
-    file_remove(second.temp_name);
-    second.temp_made = false;
+  if (!put_in_place(second, failure)) {
     // Put the first file back. Removing the second's temporary file has freed more room than the
     // old file takes.
+    const AppendFailure renaming = failure;
+    RebuildFailure ignored;
     const bool restored = append.existing ? put_back(first) : file_remove(first.name);
     if (!restored) failure.pair_out_of_step = true;
-    file_sync_directory_of(first.name);
+    sync_folder_of(first.made, ignored);
     end_append(append);
-    return fail(failure, "rename", second.temp_name, saved);
+    failure.what = renaming.what;
+    failure.file_name = renaming.file_name;
+    failure.host_errno = renaming.host_errno;
+    return false;
   }
-  second.temp_made = false;
+  RebuildFailure step;
+  const bool flushed =
+      sync_folder_of(append.data.made, step) && (file_folder_of(append.index.made.target_path) ==
+                                                     file_folder_of(append.data.made.target_path) ||
+                                                 sync_folder_of(append.index.made, step));
+  const int saved = errno;
   end_append(append);
-  if (!file_sync_directory_of(append.data.name)) {
-    fail(failure, "flush the folder of", append.data.name, errno);
+  if (!flushed) {
+    fail(failure, "flush the folder of", append.data.name, saved);
     failure.entries_added = true;
     return false;
   }

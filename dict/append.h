@@ -28,10 +28,9 @@ std::string append_temp_name(const std::string& file_name);
 // append_commit.
 struct AppendFile {
   std::string name;
-  std::string temp_name;
-  int old_file = -1;      // the file as it stood, held open to copy from and to put back
-  int64_t old_bytes = 0;  // its whole records
-  int temp_file = -1;
+  int old_file = -1;       // the file as it stood, held open to copy from and to put back
+  int64_t old_bytes = 0;   // its whole records
+  NewFile made;            // the file written aside
   bool temp_made = false;  // the temporary file is there and not yet renamed into place
   int64_t written = 0;     // bytes of new records in the temporary file, after the old ones
   std::vector<uint8_t> pending;

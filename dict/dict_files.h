@@ -106,5 +106,24 @@ void rename_file(RecordFile& file, const std::string& new_name);
 // Record 0 of the data file, or nullptr for an empty file.
 bool latin_keyed(const DictRecord* record_zero);
 
+// A file written aside to replace a file of the pair, inside the store (dict/record_io.h has its
+// steps).
+struct NewFile {
+  std::string temp_path;
+  // For messages: the temporary file with the dictionary file it stands for.
+  std::string temp_label;
+  std::string target_path;  // where the target's links lead
+  std::string target_name;
+  int descriptor = -1;  // open while it is written
+  int old_file = -1;    // the file replaced, held open until released
+  // The lock of the temporary name, held from before the file is made until it is renamed or
+  // removed: a deletion's temporary names are one per folder, shared by every pair there.
+  int temp_lock = -1;
+};
+
+// The folder where a file of the pair is rebuilt, and its temporary files made: beside the file
+// its links lead to ("" for the current folder).
+std::string folder_for_new_file(const std::string& name);
+
 // Cuts a text to a field's capacity.
 ScriptText cut_text(const ScriptText& text, int capacity);

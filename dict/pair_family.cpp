@@ -35,7 +35,7 @@ std::string of_stem(const std::vector<std::string>& variants, const std::string&
 }  // namespace
 
 PairFiles find_pair_files(const std::string& base) {
-  const std::string folder = folder_of_path(base);
+  const std::string folder = file_folder_of(base);
   const std::string stem = base.substr(folder.size());
   const std::vector<std::string> data = case_variants(folder, stem, ".DIC");
   const std::vector<std::string> index = case_variants(folder, stem, ".IDX");

@@ -54,7 +54,7 @@ void release(PairLock& lock) {
 
 std::string lock_file_of(const std::string& file_name) {
   const std::string target = file_led_to(file_name);
-  return folder_of_path(target) + "." + ascii_upper(last_part_of(target)) + ".lock";
+  return file_folder_of(target) + "." + ascii_upper(last_part_of(target)) + ".lock";
 }
 
 PairLockAnswer lock_pair(PairLock& lock, const std::string& data_file_name,

@@ -22,9 +22,6 @@ void decode_record(const uint8_t* bytes, IndexRecord& record);
 // count) and returns it; `available` is the number of records buffered from there on.
 const uint8_t* buffered_records(RecordFile& file, int32_t& available);
 
-// The folder part of a path with its last '/', or "" for a name in the current folder.
-std::string folder_of_path(const std::string& path);
-
 // Where a rebuild stopped: the operation and file, the host's errno (or a read past the end),
 // and the bytes that the new file needs.
 struct RebuildFailure {
@@ -48,21 +45,20 @@ bool rebuild_file(const std::string& source_name, int source_record_size, int32_
 // The same in steps, for a change of both files: the new file written whole and on the disk
 // (nothing replaced yet), put in place of its target, the folder flushed, and the old file let
 // go.
-struct NewFile {
-  std::string temp_path;
-  // For messages: the temporary file with the dictionary file it stands for.
-  std::string temp_label;
-  std::string target_path;  // where the target's links lead
-  std::string target_name;
-  int old_file = -1;  // the file replaced, held open until released
-  // The lock of the temporary name, held from before the file is made until it is renamed or
-  // removed: a deletion's temporary names are one per folder, shared by every pair there.
-  int temp_lock = -1;
-};
 bool write_new_file(const std::string& source_name, int source_record_size, int32_t skip,
                     const std::string& temp_name, const std::string& target_name,
                     int target_record_size, RecordConverter convert, NewFile& made,
                     RebuildFailure& failure);
+// The steps of every file written aside (a deletion's, a mend's, an import's): begin_new_file
+// makes it empty under `temp_name` beside the file that the target's links lead to (its name's
+// lock taken, a file of that name that a run left behind removed), open in `made.descriptor`;
+// the caller fills it; finish_new_file flushes it to the disk and closes it; put_new_file
+// renames it over the target. A failing step removes it. A temporary name that every pair of
+// the folder shares (TEMP.NME, TEMP.DTA) is locked while it is used; one named after its pair
+// is guarded by the pair's lock.
+bool begin_new_file(const std::string& temp_name, const std::string& target_name, NewFile& made,
+                    RebuildFailure& failure, bool shared_name = true);
+bool finish_new_file(NewFile& made, RebuildFailure& failure);
 bool put_new_file(NewFile& made, RebuildFailure& failure);
 // Lets the replaced file go, to be freed off the caller's path: after the folder is flushed, so
 // that the flush does not wait for the freeing.

@@ -352,17 +352,13 @@ void remove_stale_probes(const std::string& folder) {
 void remove_stale_temporary_files(const std::string& name) {
   remove_if_plain_file(name + ".import");
   remove_if_plain_file(file_disk_name(name) + ".import");
-  remove_stale_probes(folder_of_path(file_disk_name(name)));
+  remove_stale_probes(file_folder_of(file_disk_name(name)));
   std::string target;
   if (!file_link_target(name, target)) return;
   remove_if_plain_file(target + ".import");
-  remove_stale_probes(folder_of_path(target));
+  remove_stale_probes(file_folder_of(target));
   for (const char* temp : {"TEMP.NME", "TEMP.DTA"})
-    remove_stale_temporary(folder_of_path(target) + temp);
-}
-
-bool no_room(int host_errno) {
-  return host_errno == ENOSPC || host_errno == EDQUOT;
+    remove_stale_temporary(file_folder_of(target) + temp);
 }
 
 }  // namespace
@@ -397,7 +393,7 @@ PairMend mend_pair(const std::string& data_file_name, const std::string& index_f
     }
     if (step.matching == step.index_records &&
         step.index_bytes < static_cast<int64_t>(step.data_records) * kIndexRecordSize &&
-        no_room(errno)) {
+        file_no_room(errno)) {
       // Its good records stand; only the missing ones need room, and that is what is told.
       return refuse_for_room(
           mend, index_file_name,
@@ -415,7 +411,7 @@ PairMend mend_pair(const std::string& data_file_name, const std::string& index_f
   RebuildFailure failure;
   if (!rebuild_file(data_file_name, kDictRecordSize, -1, "TEMP.DTA", index_file_name,
                     kIndexRecordSize, index_of_dict_record, failure)) {
-    if (!no_room(failure.host_errno)) rebuild_failed(failure);
+    if (!file_no_room(failure.host_errno)) rebuild_failed(failure);
     return refuse_for_room(mend, index_file_name, failure.bytes_needed);
   }
   mend.index_rebuilt = !mend.index_kept_aside;
@@ -558,9 +554,10 @@ void rename_file(RecordFile& file, const std::string& new_name) {
   file.name = new_name;
 }
 
-std::string folder_of_path(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+std::string folder_for_new_file(const std::string& name) {
+  std::string target;
+  if (!file_link_target(name, target)) target = file_disk_name(name);
+  return file_folder_of(target);
 }
 
 namespace {
@@ -624,10 +621,8 @@ bool convert_records_but(RecordStream& source, int32_t skip, int target, int tar
 
 }  // namespace
 
-bool write_new_file(const std::string& source_name, int source_record_size, int32_t skip,
-                    const std::string& temp_name, const std::string& target_name,
-                    int target_record_size, RecordConverter convert, NewFile& made,
-                    RebuildFailure& failure) {
+bool begin_new_file(const std::string& temp_name, const std::string& target_name, NewFile& made,
+                    RebuildFailure& failure, bool shared_name) {
   failure = RebuildFailure{};
   made = NewFile{};
   // The new file is made beside the file that the target's links lead to and renamed over it,
@@ -639,9 +634,46 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
     }
     made.target_path = file_disk_name(target_name);
   }
-  made.temp_path = folder_of_path(made.target_path) + temp_name;
+  made.temp_path = file_folder_of(made.target_path) + temp_name;
   made.temp_label = made.temp_path + " for " + file_disk_name(target_name);
   made.target_name = target_name;
+  if (shared_name) made.temp_lock = hold_temporary_name(made.temp_path);
+  // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
+  // only ever replaced by a temporary file that is complete and on the disk.
+  if (file_exists(made.temp_path) && !file_remove(made.temp_path)) {
+    failure = {"erase", made.temp_label, errno, 0, false};
+    let_go_of_temporary_name(made.temp_lock);
+    return false;
+  }
+  made.descriptor = file_create(made.temp_path, true);
+  if (made.descriptor < 0) {
+    failure = {"create", made.temp_label, errno, 0, false};
+    let_go_of_temporary_name(made.temp_lock);
+    return false;
+  }
+  return true;
+}
+
+bool finish_new_file(NewFile& made, RebuildFailure& failure) {
+  if (!file_sync(made.descriptor)) {
+    failure = {"write", made.temp_label, errno, 0, false};
+    remove_new_file(made);
+    return false;
+  }
+  const int descriptor = made.descriptor;
+  made.descriptor = -1;
+  if (!file_close(descriptor)) {
+    failure = {"close", made.temp_label, errno, 0, false};
+    remove_new_file(made);
+    return false;
+  }
+  return true;
+}
+
+bool write_new_file(const std::string& source_name, int source_record_size, int32_t skip,
+                    const std::string& temp_name, const std::string& target_name,
+                    int target_record_size, RecordConverter convert, NewFile& made,
+                    RebuildFailure& failure) {
   RecordStream source;
   if (!open_stream(source, source_name, source_record_size)) {
     failure = {"open", source_name, errno, 0, false};
@@ -649,45 +681,22 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
   }
   const bool skips = skip >= 0 && skip < source.count;
   const int64_t needed = static_cast<int64_t>(source.count - (skips ? 1 : 0)) * target_record_size;
-  const auto give_up = [&](int descriptor) {
+  bool written = begin_new_file(temp_name, target_name, made, failure);
+  if (written) {
+    written =
+        convert == nullptr
+            ? copy_records_but(source, skip, made.descriptor, failure, source_name, made.temp_label)
+            : convert_records_but(source, skip, made.descriptor, target_record_size, convert,
+                                  failure, source_name, made.temp_label);
     // The temporary file goes before the error is told, so that it keeps no room on the disk.
-    const int saved = errno;
-    if (descriptor >= 0) file_close(descriptor);
-    file_remove(made.temp_path);
-    let_go_of_temporary_name(made.temp_lock);
-    close_stream(source, source_name);
-    errno = saved;
-    failure.bytes_needed = needed;
-    return false;
-  };
-  made.temp_lock = hold_temporary_name(made.temp_path);
-  // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
-  // only ever replaced by a temporary file that is complete and on the disk.
-  if (file_exists(made.temp_path) && !file_remove(made.temp_path)) {
-    failure = {"erase", made.temp_label, errno, needed, false};
-    return give_up(-1);
+    if (!written) remove_new_file(made);
+    written = written && finish_new_file(made, failure);
   }
-  const int target = file_create(made.temp_path, true);
-  if (target < 0) {
-    failure = {"create", made.temp_label, errno, needed, false};
-    return give_up(-1);
-  }
-  const bool copied =
-      convert == nullptr
-          ? copy_records_but(source, skip, target, failure, source_name, made.temp_label)
-          : convert_records_but(source, skip, target, target_record_size, convert, failure,
-                                source_name, made.temp_label);
-  if (!copied) return give_up(target);
-  if (!file_sync(target)) {
-    failure = {"write", made.temp_label, errno, needed, false};
-    return give_up(target);
-  }
-  if (!file_close(target)) {
-    failure = {"close", made.temp_label, errno, needed, false};
-    return give_up(-1);
-  }
+  const int saved = errno;
   close_stream(source, source_name);
-  return true;
+  errno = saved;
+  if (!written) failure.bytes_needed = needed;
+  return written;
 }
 
 bool put_new_file(NewFile& made, RebuildFailure& failure) {
@@ -720,6 +729,8 @@ bool sync_folder_of(const NewFile& made, RebuildFailure& failure) {
 
 void remove_new_file(NewFile& made) {
   const int saved = errno;
+  if (made.descriptor >= 0) file_close(made.descriptor);
+  made.descriptor = -1;
   file_remove(made.temp_path);
   let_go_of_temporary_name(made.temp_lock);
   errno = saved;
@@ -760,7 +771,7 @@ bool rebuild_file(const std::string& source_name, int source_record_size, int32_
   NewFile made;
   bool written = write_new_file(source_name, source_record_size, skip, temp_name, target_name,
                                 target_record_size, convert, made, failure);
-  if (!written && failure.host_errno == ENOSPC) {
+  if (!written && file_no_room(failure.host_errno)) {
     // The room of a file replaced just before may not be free yet.
     file_wait_for_releases();
     written = write_new_file(source_name, source_record_size, skip, temp_name, target_name,

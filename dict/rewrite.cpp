@@ -53,7 +53,7 @@ void delete_entry(FilePair& pair, int32_t k) {
     rebuild_failed(failure);
   if (!write_new_file(index_name, kIndexRecordSize, k, "TEMP.DTA", index_name, kIndexRecordSize,
                       nullptr, new_index, failure)) {
-    if (failure.host_errno != ENOSPC) {
+    if (!file_no_room(failure.host_errno)) {
       remove_new_file(new_data);
       rebuild_failed(failure);
     }
@@ -71,7 +71,7 @@ void delete_entry(FilePair& pair, int32_t k) {
   }
   if (!put_new_file(new_index, failure) || !sync_folder_of(new_data, failure))
     rebuild_failed(failure);
-  if (folder_of_path(new_index.target_path) != folder_of_path(new_data.target_path) &&
+  if (file_folder_of(new_index.target_path) != file_folder_of(new_data.target_path) &&
       !sync_folder_of(new_index, failure))
     rebuild_failed(failure);
   release_old_file(new_data);

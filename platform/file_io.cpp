@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/ascii_case.h"
@@ -21,14 +22,34 @@ namespace {
 
 struct FaultState {
   bool environment_read = false;
-  long crash_countdown = 0;  // operations left before the crash, plus one; 0: off
-  long stop_countdown = 0;   // the same for the stop
+  long crash_countdown = 0;       // operations left before the crash, plus one; 0: off
+  long stop_countdown = 0;        // the same for the stop
   FileOp stop_op = FileOp::kAny;  // the operations that the stop's countdown counts
   FileOp failing_op = FileOp::kAny;
   int failing_errno = 0;
   int failing_times = 0;
+  int failing_after = 0;  // operations of that kind that go through first
+  // The operations recorded for a test, while recording is on.
+  bool recording = false;
+  std::vector<FileEvent> recorded;
 };
 FaultState faults;
+
+std::string absolute_path(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::absolute(path, error).lexically_normal().string();
+}
+
+// The file open as a descriptor, by the host's own account of it.
+std::string path_of_descriptor(int descriptor) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error)
+      .string();
+}
+
+void record(FileOp op, const std::string& path, const std::string& to = "", bool folder = false) {
+  if (faults.recording) faults.recorded.push_back({op, path, to, folder});
+}
 FileKind last_refusal = FileKind::kRegular;  // of the operation under way, or the last one
 
 // A countdown from the environment: N operations, then the event (stored as N + 1).
@@ -73,6 +94,10 @@ bool crash_due(FileOp op) {
 bool failure_due(FileOp op) {
   if (faults.failing_times <= 0 || (faults.failing_op != FileOp::kAny && faults.failing_op != op))
     return false;
+  if (faults.failing_after > 0) {
+    --faults.failing_after;
+    return false;
+  }
   --faults.failing_times;
   errno = faults.failing_errno;
   report_host_file_error(errno);
@@ -188,6 +213,7 @@ constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 int open_existing(const std::string& name, int access) {
   if (injected_failure(FileOp::kOpen)) return -1;
+  host_refresh_files();
   const std::string disk_name = file_disk_name(name);
   // Looked at first, so that a device is never opened at all.
   const FileKind kind = kind_on_disk(disk_name);
@@ -269,6 +295,15 @@ std::string file_disk_name(const std::string& name) {
   return slash == std::string::npos ? best : name.substr(0, slash + 1) + best;
 }
 
+bool file_no_room(int host_errno) {
+  return host_errno == ENOSPC || host_errno == EDQUOT;
+}
+
+std::string file_folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 bool file_link_target(const std::string& name, std::string& target) {
   last_refusal = FileKind::kRegular;
   target.clear();
@@ -296,7 +331,10 @@ int file_open_read(const std::string& name) {
 
 int file_create(const std::string& name, bool exclusive) {
   if (injected_failure(FileOp::kCreate)) return -1;
-  return create_regular(file_disk_name(name), exclusive);
+  host_refresh_files();
+  const int descriptor = create_regular(file_disk_name(name), exclusive);
+  if (descriptor >= 0) record(FileOp::kCreate, path_of_descriptor(descriptor));
+  return descriptor;
 }
 
 int file_create_plain(const std::string& name) {
@@ -454,12 +492,12 @@ bool range_beyond_end(int descriptor, int64_t& offset, int64_t& bytes) {
 
 RoomAnswer file_reserve(int descriptor, int64_t offset, int64_t bytes) {
   if (injected_failure(FileOp::kReserve))
-    return errno == ENOSPC || errno == EDQUOT ? RoomAnswer::kNoRoom : RoomAnswer::kUnknown;
+    return file_no_room(errno) ? RoomAnswer::kNoRoom : RoomAnswer::kUnknown;
   if (!range_beyond_end(descriptor, offset, bytes)) return RoomAnswer::kReserved;
   for (;;) {
     if (host_reserve(descriptor, offset, bytes) == 0) return RoomAnswer::kReserved;
     if (errno == EINTR) continue;
-    if (errno == ENOSPC || errno == EDQUOT) {
+    if (file_no_room(errno)) {
       // A failed fallocate may keep part of the range: it is given back.
       const int saved = errno;
       file_unreserve(descriptor, offset, bytes);
@@ -495,6 +533,7 @@ bool file_block_room(int descriptor, int64_t offset, int64_t bytes, int64_t& nee
 
 bool file_sync(int descriptor) {
   if (injected_failure(FileOp::kSync)) return false;
+  record(FileOp::kSync, path_of_descriptor(descriptor));
   return (::fsync(descriptor) == 0 && host_commit_files()) || failed();
 }
 
@@ -563,7 +602,9 @@ bool file_replace(const std::string& from, const std::string& to) {
   if (to_kind != FileKind::kRegular && to_kind != FileKind::kMissing) return refuse(to_kind);
   std::string target = to_name;
   if (to_kind == FileKind::kRegular && !file_link_target(to_name, target)) return false;
-  return ::rename(from_name.c_str(), target.c_str()) == 0 || failed();
+  if (::rename(from_name.c_str(), target.c_str()) != 0) return failed();
+  record(FileOp::kRename, absolute_path(from_name), absolute_path(target));
+  return true;
 }
 
 bool file_rename_new(const std::string& from, const std::string& to) {
@@ -574,7 +615,9 @@ bool file_rename_new(const std::string& from, const std::string& to) {
     errno = EEXIST;
     return failed();
   }
-  return host_rename_new(from_name.c_str(), to_name.c_str()) == 0 || failed();
+  if (host_rename_new(from_name.c_str(), to_name.c_str()) != 0) return failed();
+  record(FileOp::kRename, absolute_path(from_name), absolute_path(to_name));
+  return true;
 }
 
 void file_release_later(int descriptor) {
@@ -589,6 +632,7 @@ bool file_sync_directory_of(const std::string& name) {
   if (injected_failure(FileOp::kSync)) return false;
   const int descriptor = ::open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return failed();
+  record(FileOp::kSync, path_of_descriptor(descriptor), "", true);
   const bool synced = ::fsync(descriptor) == 0;
   const int saved = errno;
   ::close(descriptor);
@@ -616,7 +660,7 @@ int open_lock_file(const std::string& path, LockAnswer& answer) {
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | kFlags, 0666);
   // A folder that takes no new file, for its rules or for want of room.
   if (descriptor < 0 &&
-      (errno == EACCES || errno == EROFS || errno == EPERM || errno == ENOSPC || errno == EDQUOT)) {
+      (errno == EACCES || errno == EROFS || errno == EPERM || file_no_room(errno))) {
     const int saved = errno;
     descriptor = ::open(path.c_str(), O_RDONLY | kFlags);
     if (descriptor < 0 && errno == ENOENT) {
@@ -673,10 +717,20 @@ void file_io_stop_after(long operations, FileOp counted) {
   faults.stop_op = counted;
 }
 
-void file_io_fail(FileOp op, int host_errno, int times) {
+void file_io_record(bool on) {
+  faults.recording = on;
+  faults.recorded.clear();
+}
+
+const std::vector<FileEvent>& file_io_recorded() {
+  return faults.recorded;
+}
+
+void file_io_fail(FileOp op, int host_errno, int times, int after) {
   faults.failing_op = op;
   faults.failing_errno = host_errno;
   faults.failing_times = times;
+  faults.failing_after = after;
 }
 
 void file_io_clear_faults() {

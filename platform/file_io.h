@@ -62,6 +62,10 @@ const char* file_kind_text(FileKind kind);
 // in any case), else the existing name that the rule above picks. Only the last part is looked
 // up; the folders in front of it are taken as written.
 std::string file_disk_name(const std::string& name);
+// Whether a host failure means the disk has no room: full, or the user's quota used up.
+bool file_no_room(int host_errno);
+// The folder part of a path with its last '/', or "" for a name in the current folder.
+std::string file_folder_of(const std::string& path);
 // The regular file that a name leads to at the end of its symbolic links, as a path that names
 // it directly (the disk name itself when it is no link). A file rebuilt in its place is created
 // beside that path and renamed over it, so that the links stay. False (errno ENOENT,
@@ -171,7 +175,19 @@ void file_io_crash_after(long operations);
 // BILEX_STOP_AFTER_FILE_OPS=N, or =lock:N to count the locks only.
 void file_io_stop_after(long operations, FileOp counted = FileOp::kAny);
 // The next `times` operations of kind `op` (kAny: of every kind) fail with `host_errno`, as the
-// host would have failed them (report_host_file_error included).
-void file_io_fail(FileOp op, int host_errno, int times = 1);
+// host would have failed them (report_host_file_error included), once `after` more of them have
+// gone through.
+void file_io_fail(FileOp op, int host_errno, int times = 1, int after = 0);
+// The file layer's record of what it did, for tests of the order of a change: files made,
+// flushed and renamed, and folders flushed, with the paths as the host names them.
+struct FileEvent {
+  FileOp op;            // kCreate, kSync or kRename
+  std::string path;     // the file (for a rename, the one renamed)
+  std::string to;       // a rename's new name
+  bool folder = false;  // a kSync of a folder
+};
+// Starts recording afresh (true) or stops.
+void file_io_record(bool on);
+const std::vector<FileEvent>& file_io_recorded();
 // Removes the countdown and every injected failure.
 void file_io_clear_faults();

@@ -38,6 +38,10 @@ void host_note_written(int descriptor, int64_t offset, int64_t bytes);
 // After a file's length was set (a new file, an emptied one, a cut).
 void host_note_length(int descriptor, int64_t length);
 
+// Before a file is opened or the folder is listed: in the browser, what other tabs of the page
+// stored since this one last looked is read in first. Nothing to do on Linux.
+void host_refresh_files();
+
 // A lock on an open file, shared or exclusive, taken without waiting (flock's rule: descriptors
 // opened apart conflict even in one program): 0, or -1 with errno (EWOULDBLOCK while another
 // holds a lock that conflicts). Taking it again changes its kind. In the browser the lock is

@@ -32,8 +32,6 @@ void time_of_day(uint8_t& hour, uint8_t& minute, uint8_t& second);
 // Bytes free on the file system of the current directory (drive 0), clamped to 2^31 - 1;
 // -1 for a drive that does not exist.
 int32_t free_disk_space(uint8_t drive);
-// When not negative, free_disk_space reports this figure instead (the replay runner sets it).
-extern int64_t free_disk_space_override;
 
 struct SearchEntry {
   uint8_t attribute = 0;  // 0x01 read-only, 0x10 directory, 0x20 archive

@@ -23,8 +23,6 @@
 #include "platform/runtime_error.h"
 #include "platform/services.h"
 
-int64_t free_disk_space_override = -1;
-
 // --- free space ---
 
 namespace {
@@ -40,8 +38,8 @@ int32_t clamp_to_int32(int64_t bytes) {
 int32_t free_disk_space(uint8_t drive) {
   // Drive 0 is the current drive; drive 3 (C:) is the only drive there is, the current one.
   if (drive != 0 && drive != 3) return -1;
-  if (free_disk_space_override >= 0) return clamp_to_int32(free_disk_space_override);
   int64_t bytes = 0;
+  if (platform_stated_free_bytes(bytes)) return clamp_to_int32(bytes);
   if (!host_free_bytes(bytes)) return -1;
   return clamp_to_int32(bytes);
 }
@@ -138,6 +136,7 @@ int hand_out_next(SearchEntry& entry) {
 }  // namespace
 
 int dir_search_first(const std::string& pattern, uint8_t attribute_mask, SearchEntry& entry) {
+  host_refresh_files();
   dir_search = DirSearch{};
   const std::filesystem::path pattern_path(pattern);
   std::string directory = std::filesystem::path(pattern_path).remove_filename().string();

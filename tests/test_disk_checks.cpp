@@ -30,7 +30,7 @@ struct DiskChecks : InScratchDir {
     bind_pair(pair, "ENGLISH1.DIC", "ENGLISH1.IDX");
   }
   void TearDown() override {
-    free_disk_space_override = -1;
+    headless_state_free_bytes(-1);
     InScratchDir::TearDown();
   }
 };
@@ -175,7 +175,8 @@ TEST_F(DiskChecks, DummyFileIsEmptiedAndLeftBehind) {
 }
 
 // An add's room: set aside in both files where the file system can, else counted in whole
-// blocks; without room the notice is shown (Enter) and neither file grows.
+// blocks; without room (a full disk or a used-up quota) the notice is shown (Enter) and neither
+// file grows.
 TEST_F(DiskChecks, RoomForAnEntryIsSetAsideOrCountedInWholeBlocks) {
   write_dictionary(dir, {{"APPLE", "a", "fruit"}});
   open_file(pair.data, kDictRecordSize);
@@ -185,7 +186,7 @@ TEST_F(DiskChecks, RoomForAnEntryIsSetAsideOrCountedInWholeBlocks) {
   const struct {
     int host_errno;  // the reservation's failure; 0: none
     bool room;
-  } cases[] = {{0, true}, {EOPNOTSUPP, true}, {ENOSPC, false}};
+  } cases[] = {{0, true}, {EOPNOTSUPP, true}, {ENOSPC, false}, {EDQUOT, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host_errno);
     start_headless_screen(false, "Enter");
@@ -224,12 +225,12 @@ TEST(DiskChecksRoomLeft, BoxShowsTheFigureAndAKeyRemovesIt) {
   ScratchDir dir;
   const std::string shot = dir.file("room.png");
   start_headless_screen(false, "shot:" + shot + " \"x\" \"y\"");
-  free_disk_space_override = 11400;
+  headless_state_free_bytes(11400);
   gfx_set_colour(4);
   gfx_fill_rect(0, 0, 400, 200);
   const std::vector<uint8_t> before(surface.pages[0], surface.pages[0] + 640 * 350);
   show_room_left();
-  free_disk_space_override = -1;
+  headless_state_free_bytes(-1);
   // The box was up while the wait ran, and the key that ended it was taken, not passed on.
   const std::vector<uint8_t> shown = read_file_bytes(dir.file("room.raw"));
   ASSERT_EQ(shown.size(), before.size());

@@ -18,21 +18,21 @@
 namespace {
 
 TEST(DosServicesFreeDiskSpace, OverrideIsClampedAndOnlyTheCurrentDriveExists) {
-  free_disk_space_override = -1;
+  headless_state_free_bytes(-1);
   const int32_t real = free_disk_space(0);
   EXPECT_GE(real, 0);
   EXPECT_EQ(free_disk_space(3), real);  // C: is the current drive
 
-  free_disk_space_override = 114 * 10 + 113;
+  headless_state_free_bytes(114 * 10 + 113);
   EXPECT_EQ(free_disk_space(0), 1253);
-  free_disk_space_override = 0;
+  headless_state_free_bytes(0);
   EXPECT_EQ(free_disk_space(0), 0);
-  free_disk_space_override = 5000000000LL;
+  headless_state_free_bytes(5000000000LL);
   EXPECT_EQ(free_disk_space(0), INT32_MAX);
   EXPECT_EQ(free_disk_space(3), INT32_MAX);
   for (int drive : {1, 2, 4, 26})
     EXPECT_EQ(free_disk_space(static_cast<uint8_t>(drive)), -1) << drive;
-  free_disk_space_override = -1;
+  headless_state_free_bytes(-1);
 }
 
 struct DosServicesFolder : ::testing::Test {

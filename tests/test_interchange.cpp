@@ -153,6 +153,9 @@ TEST(InterchangeDefinition, FirstLineOrSenseIsTheShortTextAndTheRestTheLong) {
       {" keeps blanks \n of one line ", " keeps blanks ", " of one line "},
       {"a\r\n\n  1. one \n\t2. two\r\n", "a", "1. one 2. two"},
       {"with\ttab", "with tab", ""},
+      {"1. first\n2. second\n3. third", "first", "2. second 3. third"},
+      {"1. alone", "alone", ""},
+      {"1. one\nmore", "1. one", "more"},
       // Too long for the short text: its first sense only.
       {"one sense; and another that is long\nmore", "one sense", "and another that is long more"},
       {"first, then a second sense of it", "first", "then a second sense of it"},
@@ -332,8 +335,9 @@ TEST(InterchangeDictd, DictdServesTheExportAndDictFindsItsWords) {
     const std::string log = dir.file("dictd.out");
     freopen(log.c_str(), "w", stdout);
     freopen(log.c_str(), "a", stderr);
-    execl("/usr/sbin/dictd", "dictd", "-c", dir.file("dictd.conf").c_str(), "--locale", "C.UTF-8",
-          "-d", "nodetach", static_cast<char*>(nullptr));
+    // As Debian starts it, with no locale of its own.
+    execl("/usr/sbin/dictd", "dictd", "-c", dir.file("dictd.conf").c_str(), "-d", "nodetach",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   bool up = false;
@@ -383,7 +387,8 @@ std::string shown(const std::vector<SourceEntry>& entries, const ScratchDir& dir
   for (const SourceEntry& e : entries)
     out += e.position.substr(e.position.starts_with(dir.path) ? dir.path.size() + 1 : 0) + " [" +
            e.headword + "|" + e.short_text + "|" + e.long_text + "]" +
-           (e.refusal.empty() ? "" : " refused: " + e.refusal) + "\n";
+           (e.refusal.empty() ? "" : " refused: " + e.refusal) +
+           (e.warning.empty() ? "" : " warning: " + e.warning) + "\n";
   return out;
 }
 
@@ -410,6 +415,33 @@ void put_be32(std::string& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
+// stardict-tools' compiler of StarDict's XML form: an entry's types of its own (no
+// sametypesequence when they differ), HTML, a pronunciation, and further headwords in a .syn.
+TEST(InterchangeStardictRead, ReadsWhatText2binCompiled) {
+  const char* compiler = "/usr/lib/stardict-tools/stardict-text2bin";
+  if (access(compiler, X_OK) != 0) GTEST_SKIP() << "stardict-tools is not installed";
+  ScratchDir dir;
+  write_text(dir.file("in.xml"),
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<stardict "
+             "xmlns:xi=\"http://www.w3.org/2003/XInclude\">\n<info><version>3.0.0</version>"
+             "<bookname>t</bookname></info>\n"
+             "<article><key>cat</key><synonym>kitty</synonym><definition type=\"h\"><![CDATA[<b>"
+             "แมว</b><br>สัตว์เลี้ยง]]></definition></article>\n"
+             "<article><key>dog</key><definition type=\"t\"><![CDATA[dɔg]]></definition>"
+             "<definition type=\"m\"><![CDATA[สุนัข]]></definition></article>\n"
+             "<article><key>bee</key><definition type=\"t\"><![CDATA[bi:]]></definition>"
+             "<definition type=\"m\"><![CDATA[ผึ้ง]]></definition></article>\n</stardict>\n");
+  const CommandRun made = run_in(dir, std::string(compiler) + " in.xml t.ifo");
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string error;
+  // A pronunciation the code cannot hold is left out, not the entry.
+  EXPECT_EQ(shown(entries_read(DictFormat::kStardict, dir.file("t.ifo"), error), dir),
+            "t.idx:1 [bee|ผึ้ง|/bi:/]\nt.idx:2 [cat|แมว|สัตว์เลี้ยง]\nt.syn:1 [kitty|แมว|สัตว์เลี้ยง]\n"
+            "t.idx:3 [dog|สุนัข|] warning: pronunciation /dɔg/ left out: the dictionary cannot "
+            "hold its characters\n");
+  EXPECT_EQ(error, "");
+}
+
 // A StarDict dictionary written by hand: each entry's data names the type of each field (no
 // sametypesequence), the .idx is gzipped, and a .syn adds headwords.
 TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
@@ -424,6 +456,7 @@ TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
       {"broken", std::string("W\0\0\1\0ab", 8)},
       {"cat", "h<b>แมว</b><br>สัตว์&amp;เลี้ยง" + std::string(1, '\0') + "tkat"},
       {"dog", "x<k>dog</k>\nสุนัข\nหมา"},
+      {"eel", "h<b>Eel</b><br>ปลาไหล"},
   };
   std::string dict, idx;
   for (const Word& word : words) {
@@ -439,7 +472,7 @@ TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
     put_be32(syn, target);
   }
   write_text(dir.file("w.ifo"),
-             "StarDict's dict ifo file\nversion=3.0.0\nbookname=w\nwordcount=4\n"
+             "StarDict's dict ifo file\nversion=3.0.0\nbookname=w\nwordcount=5\n"
              "synwordcount=4\nidxfilesize=" +
                  std::to_string(idx.size()) + "\n");
   write_text(dir.file("w.dict"), dict);
@@ -460,12 +493,13 @@ TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
             "w.syn:3 [kitty|แมว|สัตว์&เลี้ยง /kat/]\n"
             "w.idx.gz:4 [dog|สุนัข|หมา]\n"
             "w.syn:4 [puppy|สุนัข|หมา]\n"
+            "w.idx.gz:5 [eel|ปลาไหล|]\n"
             "w.syn:2 [ghost||] refused: names entry 100, which w.idx.gz does not have\n");
 
   // A damaged .idx is no dictionary at all.
   write_text(dir.file("w.idx"), idx.substr(0, idx.size() - 3));
   EXPECT_TRUE(entries_read(DictFormat::kStardict, dir.file("w.ifo"), error).empty());
-  EXPECT_EQ(error, "w.idx is damaged at its entry 4");
+  EXPECT_EQ(error, "w.idx is damaged at its entry 5");
   std::filesystem::remove(dir.file("w.dict"));
   write_text(dir.file("w.idx"), idx);
   EXPECT_TRUE(entries_read(DictFormat::kStardict, dir.file("w.ifo"), error).empty());
@@ -501,9 +535,74 @@ TEST(InterchangeDictdRead, ReadsWhatDictfmtMade) {
                 "dictfmt -j --utf8 --without-headword --index-keep-orig -s Free -u here free < "
                 "free.txt && dictzip free.dict");
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(shown(entries_read(DictFormat::kDictd, dir.file("free.index"), error), dir),
+  // Named by its .dict.dz as well.
+  EXPECT_EQ(shown(entries_read(DictFormat::kDictd, dir.file("free.dict.dz"), error), dir),
             "free.index:8 [cat|แมว|]\nfree.index:9 [dog|สุนัข|]\nfree.index:7 [A-b|x|]\n");
   EXPECT_EQ(error, "");
+}
+
+// A database written by hand, its index holding only keys, as Debian's have them.
+TEST(InterchangeDictdRead, TheFirstLineGivesTheHeadwordItsCaseAndIsLeftOutWhenItIsTheHeadwords) {
+  ScratchDir dir;
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"aids", "AIDS /eidz/\nsida\n"},
+      {"abasement", "ABASEMENT, n. Humility\n  of wealth.\n"},
+      {"abc", "ABC [eibisi]\n1. abc, alphabet\n"},
+      {"cat", "catalogue of cats\n"},
+      {"agony", "agony /x/\n1. abois\n2. angoisse\n"},
+  };
+  const auto base64 = [](uint64_t value) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string digits;
+    do {
+      digits.insert(digits.begin(), alphabet[value % 64]);
+      value /= 64;
+    } while (value != 0);
+    return digits;
+  };
+  std::string dict, index;
+  for (const auto& [key, text] : texts) {
+    index += key + "\t" + base64(dict.size()) + "\t" + base64(text.size()) + "\n";
+    dict += text;
+  }
+  write_text(dir.file("d.dict"), dict);
+  write_text(dir.file("d.index"), index);
+  std::string error;
+  EXPECT_EQ(shown(entries_read(DictFormat::kDictd, dir.file("d.index"), error), dir),
+            "d.index:1 [AIDS|sida|]\nd.index:2 [ABASEMENT|n. Humility|of wealth.]\n"
+            "d.index:3 [ABC|abc, alphabet|]\nd.index:4 [cat|catalogue of cats|]\n"
+            "d.index:5 [agony|abois|2. angoisse]\n");
+}
+
+// A database as Debian ships it (package dict-freedict-eng-fra): every entry is taken or
+// skipped, none refused, and each is an entry of its own.
+TEST(InterchangeDictdRead, ADebianDatabaseImportsWithSkip) {
+  const std::string database = "/usr/share/dictd/freedict-eng-fra";
+  if (!std::filesystem::exists(database + ".index"))
+    GTEST_SKIP()
+        << "dict-freedict-eng-fra is not installed (tools/install-packages.sh installs it)";
+  ScratchDir dir;
+  const CommandRun run =
+      run_tool(dir, "import --from dictd --cut --skip FREE " + database + ".index");
+  EXPECT_EQ(run.status, 0) << run.err.substr(0, 2000);
+  size_t index_lines = 0, skipped = 0;
+  const std::string index = read_text_file(database + ".index");
+  for (size_t start = 0; start < index.size(); start = index.find('\n', start) + 1)
+    if (index.compare(start, 10, "00database") != 0) ++index_lines;
+  for (size_t start = 0; start < run.err.size(); start = run.err.find('\n', start) + 1) {
+    const std::string line = run.err.substr(start, run.err.find('\n', start) - start);
+    if (line.find(": skipped: ") != std::string::npos) {
+      ++skipped;
+    } else {
+      EXPECT_TRUE(line.find(": warning: ") != std::string::npos ||
+                  line.find("entries skipped for a character") != std::string::npos)
+          << line;
+    }
+  }
+  const std::vector<TestEntry> entries = read_entries(dir, "FREE");
+  EXPECT_EQ(entries.size() + skipped, index_lines);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), TestEntry{"AIDS", "sida", ""}),
+            entries.end());
 }
 
 TEST(InterchangeDictdRead, RefusesLinesThatAreNoIndexAndTextsPastTheEnd) {
@@ -636,6 +735,30 @@ TEST(InterchangeImport, CutsWhatIsTooLongAndRefusesADamagedDictionary) {
   };
   for (const Case& c : wrong) EXPECT_EQ(run_tool(dir, c.arguments).status, c.status) << c.arguments;
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), before);
+}
+
+TEST(InterchangeExport, AFailedExportLeavesTheEarlierOneAsItWas) {
+  for (const std::string format : {"stardict", "dictd"}) {
+    SCOPED_TRACE(format);
+    ScratchDir dir;
+    write_dictionary(dir, {{"cat", "แมว", ""}});
+    ASSERT_EQ(run_tool(dir, "export --" + format + " ENGLISH1 out").status, 0);
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const auto& file : std::filesystem::directory_iterator(dir.file("out")))
+      before[file.path().filename().string()] = read_file_bytes(file.path().string());
+    // The second export cannot write its index aside: a folder stands in the way.
+    write_dictionary(dir, {{"cat", "แมว", ""}, {"dog", "สุนัข", ""}});
+    const std::string index = format == "stardict" ? "out/ENGLISH1.idx" : "out/ENGLISH1.index";
+    std::filesystem::create_directory(dir.file(index + ".part"));
+    const CommandRun run = run_tool(dir, "export --" + format + " ENGLISH1 out");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot create " + index + ".part"), std::string::npos) << run.err;
+    std::filesystem::remove(dir.file(index + ".part"));
+    std::map<std::string, std::vector<uint8_t>> after;
+    for (const auto& file : std::filesystem::directory_iterator(dir.file("out")))
+      after[file.path().filename().string()] = read_file_bytes(file.path().string());
+    EXPECT_EQ(after, before);
+  }
 }
 
 TEST(InterchangeLookup, LooksInTheTextsAndNumbersAsTheProgramDoes) {

@@ -119,8 +119,8 @@ const std::vector<TestEntry> kOld = {{"act", "", ""}, {"bee", "", ""}, {"cat", "
 // The first program stopped before each of its file operations in turn, from the first to the
 // last; `body` runs the second program then and checks the end.
 template <typename Body>
-void at_every_point(const ScratchDir& dir, const std::vector<std::string>& first,
-                    const Body& body) {
+void at_every_point(const ScratchDir& dir, const std::vector<std::string>& first, const Body& body,
+                    const std::vector<TestEntry>& dictionary = kOld) {
   bool ended = false;
   for (int n = 0; !ended && n < 400; ++n) {
     SCOPED_TRACE("first program stopped after " + std::to_string(n) + " file operations");
@@ -129,7 +129,7 @@ void at_every_point(const ScratchDir& dir, const std::vector<std::string>& first
       if (!name.ends_with(".tsv") && !name.ends_with(".keys") && name != "LOGO.PIC")
         std::filesystem::remove_all(item.path());
     }
-    write_dictionary(dir, kOld);
+    write_dictionary(dir, dictionary);
     Program program = start(dir, first, std::to_string(n), "first");
     ended = !program.stopped;
     body(program);
@@ -199,6 +199,57 @@ TEST_F(Interleavings, ADeletionBesideAnImportAndAStartStaysDone) {
   });
 }
 
+// Two windows at once, on words without the letters that answer the box (R and A): the second,
+// run to its end while the first is stopped, either gets the pair and says it wrote (status 0),
+// or meets the box and never does (its keys run out, 124). Adding: both words are there, once.
+// Deleting an earlier entry while the first deletes a later one: each deletion takes its own
+// entry, never the one that took its number.
+TEST_F(Interleavings, TwoWindowsAddingOrDeletingTakeOnlyTheirOwnEntries) {
+  const std::vector<TestEntry> words = {{"one", "", ""}, {"six", "", ""}, {"ten", "", ""}};
+  const std::string add = "Space Right Right Enter Space \"";
+  const std::string added = "\" Enter Enter Enter Ctrl-C \"0\" Enter Esc Enter";
+  at_every_point(
+      dir, window(dir, add + "apple" + added, "first"),
+      [&](Program& first) {
+        Program second = start(dir, window(dir, add + "type" + added, "second"), "", "second");
+        EXPECT_TRUE(second.status == 0 || second.status == 124) << second.status;
+        ASSERT_EQ(finish(first), 0) << read_text_file(first.err_file);
+        expect_headwords(dir, {{"one", 1}, {"apple", 1}, {"type", second.status == 0 ? 1 : 0}});
+      },
+      words);
+  const std::string look_up = "Space Enter \"";
+  const std::string deleted = "\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter Esc Enter";
+  at_every_point(
+      dir, window(dir, look_up + "ten" + deleted, "first"),
+      [&](Program& first) {
+        Program second = start(dir, window(dir, look_up + "one" + deleted, "second"), "", "second");
+        EXPECT_TRUE(second.status == 0 || second.status == 124) << second.status;
+        ASSERT_EQ(finish(first), 0) << read_text_file(first.err_file);
+        expect_headwords(dir, {{"one", second.status == 0 ? 0 : 1}, {"six", 1}, {"ten", 0}});
+      },
+      words);
+}
+
+// The number an added entry takes is read afresh when it is written: with two entries imported
+// after the add screen showed number 4, the window shows it as written, number 6.
+TEST_F(Interleavings, AnAddedEntryShowsTheNumberItWasWrittenAs) {
+  write_dictionary(dir, kOld);
+  write_file_bytes(dir.file("b.tsv"), bytes_of("banana\nberry\n"));
+  // Stopped before its fifth lock: start-up's two, the add's two to read, then the write's.
+  Program adding = start(dir,
+                         window(dir,
+                                "Space Right Right Enter Space \"apple\" Enter Enter Enter "
+                                "shot:written.png Ctrl-C \"0\" Enter Esc Enter"),
+                         "lock:4", "adding");
+  ASSERT_TRUE(adding.stopped);
+  Program importing = start(dir, tool("import --wait 0 ENGLISH1 b.tsv"), "", "import");
+  EXPECT_EQ(importing.status, 0) << read_text_file(importing.err_file);
+  EXPECT_EQ(finish(adding), 0) << read_text_file(adding.err_file);
+  expect_headwords(dir, {{"banana", 1}, {"berry", 1}, {"apple", 1}});
+  EXPECT_EQ(read_entries(dir)[5].headword, "apple");
+  EXPECT_TRUE(shot_matches_golden(dir.file("written.png"), "add_number_afresh"));
+}
+
 // A window that meets the pair in use says so and waits for the user: Abort goes back to the
 // menu with nothing changed; Retry, once the other program has let go, goes on with the command.
 TEST_F(Interleavings, AWindowMeetingThePairInUseOffersRetryAndAbort) {
@@ -208,8 +259,8 @@ TEST_F(Interleavings, AWindowMeetingThePairInUseOffersRetryAndAbort) {
             PairLockAnswer::kLocked);
   const std::string open_add = "Space Right Right Enter Space ";
   Program aborted =
-      start(dir, window(dir, open_add + "shot:in-use.png \"A\" shot:menu.png Esc Enter", "abort"), "",
-            "abort");
+      start(dir, window(dir, open_add + "shot:in-use.png \"A\" shot:menu.png Esc Enter", "abort"),
+            "", "abort");
   EXPECT_EQ(aborted.status, 0) << read_text_file(aborted.err_file);
   EXPECT_TRUE(shot_matches_golden(dir.file("in-use.png"), "pair_in_use"));
   // Back at the menu, the add item still chosen.
@@ -220,10 +271,11 @@ TEST_F(Interleavings, AWindowMeetingThePairInUseOffersRetryAndAbort) {
 
   // Retry: the window stops before its next try (its third lock: start-up's, the add's, then
   // the retry's), the other program lets go, and the word goes in.
-  Program retried = start(
-      dir,
-      window(dir, open_add + "\"R\" \"apple\" Enter Enter Enter Ctrl-C \"0\" Enter Esc Enter", "retry"),
-      "lock:2", "retry");
+  Program retried =
+      start(dir,
+            window(dir, open_add + "\"R\" \"apple\" Enter Enter Enter Ctrl-C \"0\" Enter Esc Enter",
+                   "retry"),
+            "lock:2", "retry");
   ASSERT_TRUE(retried.stopped);
   unlock_pair(other);
   EXPECT_EQ(finish(retried), 0) << read_text_file(retried.err_file);

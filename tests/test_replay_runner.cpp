@@ -445,7 +445,8 @@ TEST(ReplayRunnerConfigure, ResetsEverythingForTheNextReplay) {
   replay("Space");
   EXPECT_EQ(headless_now_us(), 0u);
   EXPECT_TRUE(headless_tone_log().empty());
-  EXPECT_EQ(free_disk_space_override, -1);
+  int64_t stated = 0;
+  EXPECT_FALSE(platform_stated_free_bytes(stated));
   platform_start();
   EXPECT_FALSE(mono_adapter_present);
   EXPECT_EQ(next_key(), ' ');  // the old script's Esc is gone

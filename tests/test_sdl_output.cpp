@@ -275,6 +275,10 @@ TEST(SdlOutputSpeakerWave, FadesInAndOutWithoutAStep) {
   for (int i = 0; i < wave.ramp_samples; ++i) {
     EXPECT_LE(std::abs(end[i]), peak * (ramp - i) / ramp + 1) << i;
   }
+  // ...and dies away over the fade rather than stopping dead: its first half is still loud.
+  int loud = 0;
+  for (int i = 0; i < wave.ramp_samples; ++i) loud += std::abs(end[i]) >= peak / 2 ? 1 : 0;
+  EXPECT_GE(loud, wave.ramp_samples / 2 - 2);
   for (int i = wave.ramp_samples; i < 2 * wave.ramp_samples; ++i) EXPECT_EQ(end[i], 0) << i;
   EXPECT_EQ(wave.frequency, 0u);
   // Pitches the card cannot carry are silence, not noise.

@@ -1,8 +1,9 @@
 // The real window under a virtual X display (Xvfb): keys go in through the XTest extension as
 // from a keyboard, and after each step the window's pixels, read back from the X server, must be
 // the replay runner's screenshot of the same keys as the window draws it (sampled to the window's
-// size by the window's own functions). The menu, a look-up, the keypad with Num Lock on and off,
-// Alt+Enter for full screen, the exit question and the exit. Skipped where there is no Xvfb.
+// size by the window's own functions). The menu, a look-up, a print (LPT1.PRN read while the
+// program waits), Alt+Enter for full screen, the keypad with Num Lock on and off, the exit
+// question and the exit. Skipped where there is no Xvfb.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -262,11 +263,13 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
   const auto shot = [&](int n) { return " shot:" + shots + "/" + std::to_string(n) + ".png "; };
   write_file_bytes(dir.file("keys.txt"),
                    bytes_of("Space" + shot(1) + "Right" + shot(2) + "Left Enter \"ele\" Enter" +
-                            shot(3) + "\"0\" Enter" + shot(4) + "\"7\"" + shot(5) +
-                            "Bksp \"0\" Enter" + shot(6) + "Esc" + shot(7) + "Enter"));
+                            shot(3) + "Ctrl-P" + shot(8) + "\"0\" Enter" + shot(4) + "\"7\"" +
+                            shot(5) + "Bksp \"0\" Enter" + shot(6) + "Esc" + shot(7) + "Enter"));
   ASSERT_EQ(run_headless("--dir '" + shots + "' --keys '" + dir.file("keys.txt") + "' --clock '" +
-                         clock + "' >/dev/null 2>&1"),
+                         clock + "' --printer '" + shots + "/LPT1.PRN' >/dev/null 2>&1"),
             0);
+  const std::vector<uint8_t> card = read_file_bytes(shots + "/LPT1.PRN");
+  ASSERT_FALSE(card.empty());
 
   setenv("DISPLAY", display.name.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -291,14 +294,17 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
   struct Step {
     std::vector<std::vector<KeySym>> keys;
     const char* shot;
-    int skip_rows;  // the top bar with the menu's running clock
+    int skip_rows;         // the top bar with the menu's running clock
+    bool printed = false;  // the card is in LPT1.PRN, whole, while the program waits
   };
   const int kTopBar = 36;
   const Step steps[] = {
       {{{XK_space}}, "1.png", kTopBar},
       {{{XK_Right}}, "2.png", kTopBar},
       {{{XK_Left}, {XK_Return}, {XK_e}, {XK_l}, {XK_e}, {XK_Return}}, "3.png", 0},
-      {{{XK_Alt_L, XK_Return}}, "3.png", 0},  // full screen: the same picture, larger
+      // Ctrl-P prints the card (after the printer's 3 s start) and shows the next entry.
+      {{{XK_Control_L, XK_p}}, "8.png", 0, true},
+      {{{XK_Alt_L, XK_Return}}, "8.png", 0},  // full screen: the same picture, larger
       {{{XK_0}, {XK_Return}}, "4.png", 0},
       // Keypad 7 with Num Lock on types 7; with it off it is Home, which the field refuses.
       {{{XK_Num_Lock}, {XK_KP_7}}, "5.png", 0},
@@ -312,7 +318,7 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
     const Clock::time_point start = Clock::now();
     Grab grab;
     int differing = -1;
-    while (differing != 0 && Clock::now() - start < std::chrono::seconds(5)) {
+    while (differing != 0 && Clock::now() - start < std::chrono::seconds(8)) {
       sleep_ms(20);
       grab = grab_window(display.x, window);
       differing = grab.pixels.empty() ? -1 : differing_pixels(grab, expected, step.skip_rows);
@@ -322,6 +328,11 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
     ASSERT_EQ(differing, 0) << "the window (" << grab.width << "x" << grab.height
                             << ") differs from the runner's " << step.shot << "; saved as "
                             << BILEX_BUILD_DIR << "/sdl-window-ACTUAL-" << step.shot;
+    if (step.printed) {
+      const std::vector<uint8_t> printed = read_file_bytes(run + "/LPT1.PRN");
+      EXPECT_EQ(printed.size(), card.size());
+      EXPECT_TRUE(printed == card) << "LPT1.PRN differs from the runner's printer bytes";
+    }
   }
   EXPECT_EQ(grab_window(display.x, window).width, 1280);  // still full screen
 

@@ -403,6 +403,9 @@ int run_import(int argc, char** argv) {
             import_refuse(run, entry.position, entry.refusal);
             return true;
           }
+          if (!entry.warning.empty())
+            std::fprintf(run.messages, "%s: warning: %s\n", entry.position.c_str(),
+                         entry.warning.c_str());
           return import_entry(run,
                               {entry.headword, entry.short_text, entry.long_text, entry.position});
         },

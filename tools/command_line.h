@@ -21,3 +21,23 @@ inline int print_version(const char* program) {
   std::printf("%s %s\n", program, BILEX_VERSION);
   return 0;
 }
+
+// The options of a tool that has no others than --help and --version, read up to its operands:
+// -1 to go on (the operands start at optind), else the status to end with: 0 after --help (the
+// usage on standard output) or --version, 2 after any other option (the usage on standard error).
+inline int read_help_and_version(int argc, char** argv, const char* program, const char* usage) {
+  enum Option { kHelp = kFirstLongOnly, kVersion };
+  static constexpr option kOptions[] = {
+      {"help", no_argument, nullptr, kHelp}, {"version", no_argument, nullptr, kVersion}, {}};
+  opterr = 0;
+  for (int option; (option = getopt_long(argc, argv, ":", kOptions, nullptr)) != -1;) {
+    if (option == kHelp) {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    if (option == kVersion) return print_version(program);
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  return -1;
+}

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "dict/dict_files.h"
@@ -15,9 +16,15 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-namespace {
+std::string dictionary_base(const std::string& path,
+                            std::initializer_list<std::string_view> extensions) {
+  for (std::string_view extension : extensions)
+    if (path.size() > extension.size() && path.ends_with(extension))
+      return path.substr(0, path.size() - extension.size());
+  return path;
+}
 
-void append_utf8(std::string& out, uint32_t u) {
+void append_utf8(std::string& out, char32_t u) {
   if (u < 0x80) {
     out += static_cast<char>(u);
   } else if (u < 0x800) {
@@ -34,6 +41,47 @@ void append_utf8(std::string& out, uint32_t u) {
     out += static_cast<char>(0x80 | (u & 0x3F));
   }
 }
+
+void end_at_character(std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
+  if (end > 0 && static_cast<unsigned char>(text[end - 1]) >= 0xC0) --end;
+  text.resize(end);
+}
+
+std::string file_name_part(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+namespace {
+
+bool has_code_without_character(const ScriptText& text) {
+  for (int i = 0; i < text.length; ++i)
+    if (text.codes[i] != 235 && unicode_of_code(text.codes[i]) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+bool exported_entry(const DictRecord& record, int32_t k, const std::string& data_file_name,
+                    SourceEntry& entry) {
+  if (has_code_without_character(record.headword) ||
+      has_code_without_character(record.short_text) || has_code_without_character(record.long_text))
+    std::fprintf(stderr, "bilex-tool: %s: entry %d: codes without a character were left out\n",
+                 data_file_name.c_str(), k + 1);
+  entry.headword = to_utf8(record.headword);
+  if (entry.headword.empty()) {
+    std::fprintf(stderr, "bilex-tool: %s: entry %d has no headword and was left out\n",
+                 data_file_name.c_str(), k + 1);
+    return false;
+  }
+  entry.short_text = to_utf8(record.short_text);
+  entry.long_text = to_utf8(record.long_text);
+  return true;
+}
+
+namespace {
 
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
@@ -200,6 +248,14 @@ void split_definition(std::string_view definition, SourceEntry& entry) {
   std::vector<std::string> rest;
   for (size_t k = 1; k < lines.size(); ++k)
     if (!trimmed(lines[k]).empty()) rest.push_back(lines[k]);
+  // Numbered senses ("1. sense", "2. sense"): the first one's number is no part of it.
+  const auto numbered = [](std::string_view line, char number) {
+    line = trimmed(line);
+    return line.size() > 3 && line[0] == number && (line[1] == '.' || line[1] == ')') &&
+           line[2] == ' ';
+  };
+  if (numbered(entry.short_text, '1') && (rest.empty() || numbered(rest[0], '2')))
+    entry.short_text = std::string(trimmed(trimmed(entry.short_text).substr(3)));
   if (!fits_short_text(entry.short_text)) {
     size_t sense_end = entry.short_text.find(';');
     if (sense_end == std::string::npos) sense_end = entry.short_text.find(',');

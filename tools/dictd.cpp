@@ -1,7 +1,6 @@
 #include "tools/dictd.h"
 
 #include <locale.h>
-#include <sys/stat.h>
 #include <wctype.h>
 
 #include <algorithm>
@@ -18,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kLongestDefinition = 1 << 20;
 constexpr size_t kLongestLine = 65536;
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -51,24 +49,6 @@ char32_t key_character(char32_t u) {
   return iswalnum_l(wide, locale) ? static_cast<char32_t>(towlower_l(wide, locale)) : 0;
 }
 
-void append_utf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
 std::string base64_number(uint64_t value) {
   std::string digits;
   do {
@@ -87,17 +67,6 @@ bool read_base64_number(std::string_view digits, uint64_t& value) {
     value = (value << 6) | static_cast<uint64_t>(at - kBase64);
   }
   return true;
-}
-
-bool has_code_without_character(const ScriptText& text) {
-  for (int i = 0; i < text.length; ++i)
-    if (text.codes[i] != 235 && unicode_of_code(text.codes[i]) == 0) return true;
-  return false;
-}
-
-std::string file_name_part(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -172,6 +141,47 @@ bool among_joined_headwords(std::string_view line, const std::string& own) {
   return false;
 }
 
+// Where a text's first line holds its headword: `headword_end` is the end of the headword at its
+// start (0 when it does not start with it, as a word of its own), and `headword_line` says that
+// the whole line is the headword's: the headword alone, with a pronunciation after it
+// ("cat /kat/", "cat [kat]"), or among headwords joined by signs ("autumn%%%fall").
+struct HeadwordLine {
+  size_t headword_end = 0;
+  bool headword_line = false;
+};
+
+HeadwordLine headword_line(std::string_view line, const std::string& own) {
+  HeadwordLine found;
+  if (own.empty()) return found;
+  std::string key;
+  size_t i = 0;
+  while (i < line.size() && key != own && own.starts_with(key)) {
+    const char32_t kept = key_character(next_scalar(line, i));
+    if (kept == ' ') {
+      if (!key.empty() && key.back() != ' ') key += ' ';
+    } else if (kept != 0) {
+      append_utf8(key, kept);
+    }
+  }
+  const bool word_ends =
+      i == line.size() || std::string_view(" \t,;:./[(").find(line[i]) != std::string_view::npos;
+  if (key == own && word_ends) {
+    found.headword_end = i;
+    const std::string_view rest = trimmed(line.substr(i));
+    found.headword_line = rest.empty() || rest.front() == '/' || rest.front() == '[';
+  }
+  if (!found.headword_line && among_joined_headwords(line, own)) found.headword_line = true;
+  return found;
+}
+
+// The text without the blanks and signs that part a headword from its text (", ", ": ") at
+// its start.
+std::string_view trimmed_signs(std::string_view text) {
+  while (!text.empty() && std::string_view(" \t,;:.").find(text.front()) != std::string_view::npos)
+    text.remove_prefix(1);
+  return trimmed(text);
+}
+
 }  // namespace
 
 bool export_dictd(const std::string& data_file_name, const std::string& index_file_name,
@@ -214,20 +224,11 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   for (int32_t k = 0; ok && k < count; ++k) {
     DictRecord record;
     read_record(data, record);
-    if (has_code_without_character(record.headword) ||
-        has_code_without_character(record.short_text) ||
-        has_code_without_character(record.long_text))
-      std::fprintf(stderr, "bilex-tool: %s: entry %d: codes without a character were left out\n",
-                   data_file_name.c_str(), k + 1);
-    const std::string headword = to_utf8(record.headword);
-    if (headword.empty()) {
-      std::fprintf(stderr, "bilex-tool: %s: entry %d has no headword and was left out\n",
-                   data_file_name.c_str(), k + 1);
-      continue;
-    }
-    std::string text = headword + "\n" + to_utf8(record.short_text) + "\n";
-    if (record.long_text.length > 0) text += to_utf8(record.long_text) + "\n";
-    add(headword, text, true);
+    SourceEntry entry;
+    if (!exported_entry(record, k, data_file_name, entry)) continue;
+    std::string text = entry.headword + "\n" + entry.short_text + "\n";
+    if (!entry.long_text.empty()) text += entry.long_text + "\n";
+    add(entry.headword, text, true);
   }
   close_file(data);
   if (ok && !dictzip_finish(writer)) {
@@ -237,9 +238,11 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   dictzip_abandon(writer);
   // dictd finds a word by halving the index, comparing keys byte by byte; equal keys keep the
   // dictionary's order.
-  std::stable_sort(
-      headwords.all.begin(), headwords.all.end(),
-      [&](const Headword& a, const Headword& b) { return headwords.key(a) < headwords.key(b); });
+  std::sort(headwords.all.begin(), headwords.all.end(), [&](const Headword& a, const Headword& b) {
+    const std::string_view x = headwords.key(a);
+    const std::string_view y = headwords.key(b);
+    return x != y ? x < y : a.number < b.number;
+  });
   FILE* index = ok ? export_file_open(files, path + ".index") : nullptr;
   if (ok && index == nullptr) {
     error = files.error;
@@ -277,9 +280,10 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
   return true;
 }
 
-bool read_dictd(const std::string& index_path, const TakeEntry& take, std::string& error) {
-  std::string base = index_path;
-  if (base.ends_with(".index")) base.resize(base.size() - 6);
+bool read_dictd(const std::string& named_path, const TakeEntry& take, std::string& error) {
+  // Any of the database's files names it.
+  const std::string base = dictionary_base(named_path, {".index", ".dict.dz", ".dict"});
+  const std::string index_path = base + ".index";
   const std::string dict_path = file_exists(base + ".dict") ? base + ".dict" : base + ".dict.dz";
   ByteStream stream;
   if (!byte_stream_open(stream, index_path, error)) {
@@ -368,12 +372,7 @@ bool read_dictd(const std::string& index_path, const TakeEntry& take, std::strin
       going = take(entry);
       continue;
     }
-    if (size < headword.size) {
-      size_t end = text.size();
-      while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
-      if (end > 0 && static_cast<unsigned char>(text[end - 1]) >= 0xC0) --end;
-      text.resize(end);
-    }
+    if (size < headword.size) end_at_character(text);
     // The lines of the text, trimmed; the first is left out when it is the headword's own (as
     // written, or with more after it, such as a pronunciation), and then gives the headword its
     // case where the index holds only the key.
@@ -385,20 +384,23 @@ bool read_dictd(const std::string& index_path, const TakeEntry& take, std::strin
       lines.push_back(trimmed(std::string_view(text).substr(start, end - start)));
       start = end + 1;
     }
+    std::string first_line = lines.empty() ? "" : std::string(lines[0]);
     size_t first = 0;
     if (!lines.empty()) {
-      const std::string key = dictd_key(lines[0]);
       const std::string own = dictd_key(entry.headword);
-      if (key == own) {
-        if (key_only) entry.headword = lines[0];
+      const HeadwordLine found = headword_line(lines[0], own);
+      if (found.headword_line) {
         first = 1;
-      } else if (key.starts_with(own + " ") || among_joined_headwords(lines[0], own)) {
-        first = 1;
+      } else if (found.headword_end > 0) {
+        // The headword leads the text ("ABASEMENT, n. A decent ..."): the text starts after it.
+        first_line = std::string(trimmed_signs(lines[0].substr(found.headword_end)));
       }
+      if (key_only && found.headword_end > 0)
+        entry.headword = std::string(trimmed(lines[0].substr(0, found.headword_end)));
     }
-    std::string definition;
-    for (size_t k = first; k < lines.size(); ++k) {
-      if (k > first) definition += '\n';
+    std::string definition = first == 0 ? first_line : "";
+    for (size_t k = 1; k < lines.size(); ++k) {
+      if (k > 1 || first == 0) definition += '\n';
       definition += lines[k];
     }
     split_definition(definition, entry);

@@ -20,9 +20,10 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
                   const std::string& dir, const std::string& base, const std::string& title,
                   std::string& error);
 
-// Gives `take` each entry of the database whose index is `index_path`, in the order of their
+// Gives `take` each entry of the database named by `named_path` (its .index or its .dict), in
+// the order of their
 // texts in the .dict (plain or dictzipped) beside it; the database's own 00-database entries are
 // no entries. A text's first line is the headword's when it repeats it, and is left out. False,
 // with the reason in `error`, when the database cannot be read; an entry that cannot be taken
 // comes with its refusal.
-bool read_dictd(const std::string& index_path, const TakeEntry& take, std::string& error);
+bool read_dictd(const std::string& named_path, const TakeEntry& take, std::string& error);

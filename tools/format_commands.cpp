@@ -10,12 +10,8 @@
 #include "tools/stardict.h"
 
 bool dict_format_named(const std::string& name, DictFormat& format) {
-  if (name == "stardict")
-    format = DictFormat::kStardict;
-  else if (name == "dictd")
-    format = DictFormat::kDictd;
-  else
-    return false;
+  if (name != "stardict" && name != "dictd") return false;
+  format = name == "stardict" ? DictFormat::kStardict : DictFormat::kDictd;
   return true;
 }
 

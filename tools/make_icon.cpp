@@ -22,19 +22,8 @@ constexpr uint32_t kYellow = 0xFFFF55;  // EGA colour 14
 
 int main(int argc, char** argv) {
   static constexpr const char* kUsage = "usage: bilex-make-icon IN.png OUT.png\n";
-  enum Option { kHelp = kFirstLongOnly, kVersion };
-  static constexpr option kOptions[] = {
-      {"help", no_argument, nullptr, kHelp}, {"version", no_argument, nullptr, kVersion}, {}};
-  opterr = 0;
-  for (int option; (option = getopt_long(argc, argv, ":", kOptions, nullptr)) != -1;) {
-    if (option == kHelp) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (option == kVersion) return print_version("bilex-make-icon");
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  const int status = read_help_and_version(argc, argv, "bilex-make-icon", kUsage);
+  if (status >= 0) return status;
   if (argc - optind != 2) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -28,19 +28,8 @@ void put_word(std::vector<uint8_t>& bytes, int value) {
 
 int main(int argc, char** argv) {
   static constexpr const char* kUsage = "usage: bilex-make-logo IN.png OUT.PIC\n";
-  enum Option { kHelp = kFirstLongOnly, kVersion };
-  static constexpr option kOptions[] = {
-      {"help", no_argument, nullptr, kHelp}, {"version", no_argument, nullptr, kVersion}, {}};
-  opterr = 0;
-  for (int option; (option = getopt_long(argc, argv, ":", kOptions, nullptr)) != -1;) {
-    if (option == kHelp) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (option == kVersion) return print_version("bilex-make-logo");
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  const int status = read_help_and_version(argc, argv, "bilex-make-logo", kUsage);
+  if (status >= 0) return status;
   if (argc - optind != 2) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what a fresh Debian 12 machine lacks, builds everything with warnings as errors and
 # runs the whole suite twice: once plain, once under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Then builds the fuzz targets with clang and runs each for 30 seconds over its seeds.
+# Then builds the web page and runs its tests in headless Chromium, and builds the fuzz targets
+# with clang and runs each for 30 seconds over its seeds.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/tools/install-packages.sh"
@@ -15,6 +16,8 @@ for variant in plain sanitize; do
   cmake --build "$build" -j "$jobs"
   (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 done
+# The web page, built by emscripten, in headless Chromium beside the plain build's runner.
+BILEX_WEB_BUILD="$top/build-ci-web" "$top/tools/run-web-tests.sh" "$top/build-ci-plain"
 fuzz_build="$top/build-ci-fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBILEX_WERROR=ON -DBILEX_FUZZ=ON -DBILEX_TESTS=OFF -DBILEX_BENCH=OFF -DBILEX_SDL=OFF

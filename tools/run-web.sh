@@ -21,8 +21,11 @@ done
 
 native="${BILEX_NATIVE_BUILD:-$top/build-web-native}"
 web="${BILEX_WEB_BUILD:-$top/build-web}"
-cmake -S "$top" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBILEX_SDL=OFF \
-  -DBILEX_TESTS=OFF -DBILEX_BENCH=OFF >/dev/null
+# A native tree that is there already (the test suite's) is used as it is.
+if [ ! -f "$native/CMakeCache.txt" ]; then
+  cmake -S "$top" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBILEX_SDL=OFF \
+    -DBILEX_TESTS=OFF -DBILEX_BENCH=OFF >/dev/null
+fi
 cmake --build "$native" --target bilex-tool bilex_data
 data="$web/data"
 mkdir -p "$data"

@@ -1,7 +1,5 @@
 #include "tools/stardict.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -10,15 +8,13 @@
 
 #include "dict/dict_files.h"
 #include "dict/read_only.h"
+#include "platform/ascii_case.h"
 #include "text/utf8.h"
 #include "tools/dictzip.h"
 #include "tools/export_files.h"
 
 namespace {
 
-// A definition longer than this is read only this far: what lies beyond could only go into the
-// long text, which it would fill many times over.
-constexpr uint32_t kLongestDefinition = 1 << 20;
 constexpr size_t kLongestHeadword = 4096;
 
 void put_be32(std::string& out, uint32_t value) {
@@ -29,12 +25,6 @@ uint64_t be_number(const char* bytes, int size) {
   uint64_t value = 0;
   for (int i = 0; i < size; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
   return value;
-}
-
-bool has_code_without_character(const ScriptText& text) {
-  for (int i = 0; i < text.length; ++i)
-    if (text.codes[i] != 235 && unicode_of_code(text.codes[i]) == 0) return true;
-  return false;
 }
 
 // The order in which StarDict's readers search the .idx: ASCII letters without regard to case,
@@ -85,19 +75,11 @@ bool export_stardict(const std::string& data_file_name, const std::string& index
   for (int32_t k = 0; ok && k < count; ++k) {
     DictRecord record;
     read_record(data, record);
-    if (has_code_without_character(record.headword) ||
-        has_code_without_character(record.short_text) ||
-        has_code_without_character(record.long_text))
-      std::fprintf(stderr, "bilex-tool: %s: entry %d: codes without a character were left out\n",
-                   data_file_name.c_str(), k + 1);
-    const std::string headword = to_utf8(record.headword);
-    if (headword.empty()) {
-      std::fprintf(stderr, "bilex-tool: %s: entry %d has no headword and was left out\n",
-                   data_file_name.c_str(), k + 1);
-      continue;
-    }
-    std::string text = to_utf8(record.short_text);
-    if (record.long_text.length > 0) text += "\n" + to_utf8(record.long_text);
+    SourceEntry entry;
+    if (!exported_entry(record, k, data_file_name, entry)) continue;
+    const std::string& headword = entry.headword;
+    std::string text = entry.short_text;
+    if (!entry.long_text.empty()) text += "\n" + entry.long_text;
     if (offset + text.size() > UINT32_MAX) {
       error = "the texts are too large for a StarDict dictionary";
       ok = false;
@@ -123,8 +105,10 @@ bool export_stardict(const std::string& data_file_name, const std::string& index
   const auto word = [&](const WordPlace& place) {
     return std::string_view(words).substr(place.word_at, place.word_size);
   };
+  // Equal words keep the dictionary's order.
   std::sort(places.begin(), places.end(), [&](const WordPlace& a, const WordPlace& b) {
-    return stardict_before(word(a), word(b));
+    if (stardict_before(word(a), word(b))) return true;
+    return !stardict_before(word(b), word(a)) && a.number < b.number;
   });
   FILE* idx = ok ? export_file_open(files, path + ".idx") : nullptr;
   uint64_t idx_size = 0;
@@ -207,10 +191,16 @@ bool read_ifo(const std::string& path, IfoFacts& facts, std::string& error) {
 }
 
 // The text of a definition's fields: meanings in plain text, markup reduced, and a phonetic
-// field last, between slashes. Fields of sound, pictures and other data are passed over.
-bool text_of_fields(std::string_view data, const std::string& types, std::string& text) {
+// field last, between slashes, where the code holds its characters (IPA it mostly cannot: the
+// entry is then taken without it, with a warning, rather than lost for its pronunciation).
+// Fields of sound, pictures and other data are passed over, and so is a first line of markup
+// that only repeats the headword ("<b>cat</b><br>..."), as dictionaries converted from others
+// often begin. False for damaged fields.
+bool text_of_fields(std::string_view data, const std::string& types, std::string_view headword,
+                    std::string& text, std::string& warning) {
   std::vector<std::string> meanings;
   std::string phonetic;
+  bool marked_up = false;  // the first meaning is markup
   size_t field = 0;
   while (types.empty() ? !data.empty() : field < types.size()) {
     char type = 0;
@@ -243,14 +233,13 @@ bool text_of_fields(std::string_view data, const std::string& types, std::string
         meanings.push_back(std::string(content));
         break;
       case 'g':
-        meanings.push_back(plain_text(content, Markup::kPango));
-        break;
       case 'h':
-        meanings.push_back(plain_text(content, Markup::kHtml));
-        break;
       case 'x':
       case 'k':
-        meanings.push_back(plain_text(content, Markup::kXdxf));
+        if (meanings.empty()) marked_up = true;
+        meanings.push_back(plain_text(content, type == 'g'   ? Markup::kPango
+                                               : type == 'h' ? Markup::kHtml
+                                                             : Markup::kXdxf));
         break;
       case 't':
         phonetic = trimmed(content);
@@ -259,26 +248,24 @@ bool text_of_fields(std::string_view data, const std::string& types, std::string
         break;
     }
   }
+  if (!meanings.empty() && marked_up) {
+    std::string& first = meanings.front();
+    const size_t end = first.find('\n');
+    if (same_but_ascii_case(trimmed(std::string_view(first).substr(0, end)), trimmed(headword)))
+      first.erase(0, end == std::string::npos ? first.size() : end + 1);
+  }
   text.clear();
   for (const std::string& meaning : meanings) {
     if (!text.empty()) text += '\n';
     text += meaning;
   }
-  if (!phonetic.empty()) text += "\n/" + phonetic + "/";
+  int unconvertible = 0;
+  from_utf8(phonetic, &unconvertible);
+  if (!phonetic.empty() && unconvertible == 0) text += "\n/" + phonetic + "/";
+  if (unconvertible > 0)
+    warning =
+        "pronunciation /" + phonetic + "/ left out: the dictionary cannot hold its characters";
   return true;
-}
-
-// A text cut short at `size` bytes ends at a whole character.
-void end_at_character(std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
-  if (end > 0 && static_cast<unsigned char>(text[end - 1]) >= 0xC0) --end;
-  text.resize(end);
-}
-
-std::string file_name_part(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Reads the headwords of a .idx or .syn: each a zero-ended word and `tail` bytes after it.
@@ -324,20 +311,21 @@ bool read_words(const std::string& path, size_t tail, std::string& words,
 
 }  // namespace
 
-bool read_stardict(const std::string& ifo_path, const TakeEntry& take, std::string& error) {
+bool read_stardict(const std::string& named_path, const TakeEntry& take, std::string& error) {
+  // Any of the dictionary's files names it.
+  const std::string base =
+      dictionary_base(named_path, {".ifo", ".idx.gz", ".idx", ".dict.dz", ".dict", ".syn"});
   IfoFacts facts;
-  if (!read_ifo(ifo_path, facts, error)) return false;
-  std::string base = ifo_path;
-  if (base.size() > 4 && base.ends_with(".ifo")) base.resize(base.size() - 4);
+  if (!read_ifo(base + ".ifo", facts, error)) return false;
   const std::string idx_path = file_exists(base + ".idx") ? base + ".idx" : base + ".idx.gz";
   const std::string dict_path = file_exists(base + ".dict") ? base + ".dict" : base + ".dict.dz";
   const std::string syn_path = base + ".syn";
   if (!file_exists(idx_path)) {
-    error = "no " + base + ".idx or " + base + ".idx.gz beside " + ifo_path;
+    error = "no " + base + ".idx or " + base + ".idx.gz beside " + base + ".ifo";
     return false;
   }
   if (!file_exists(dict_path)) {
-    error = "no " + base + ".dict or " + base + ".dict.dz beside " + ifo_path;
+    error = "no " + base + ".dict or " + base + ".dict.dz beside " + base + ".ifo";
     return false;
   }
   std::string words;
@@ -383,7 +371,7 @@ bool read_stardict(const std::string& ifo_path, const TakeEntry& take, std::stri
       entry.refusal = "its text cannot be read from " + file_name_part(dict_path) + ": " + why;
     } else {
       if (size < place.size) end_at_character(data);
-      if (!text_of_fields(data, facts.types, text)) {
+      if (!text_of_fields(data, facts.types, entry.headword, text, entry.warning)) {
         entry.refusal = "its text in " + file_name_part(dict_path) + " is damaged";
       } else {
         split_definition(text, entry);

@@ -15,9 +15,10 @@ bool export_stardict(const std::string& data_file_name, const std::string& index
                      const std::string& dir, const std::string& base, const std::string& title,
                      std::string& error);
 
-// Gives `take` each entry of the dictionary described by `ifo_path`, in the order of their texts
+// Gives `take` each entry of the dictionary named by `named_path` (its .ifo or any other of its
+// files), in the order of their texts
 // in the .dict, each followed by the entries of its further headwords in the .syn. Reads .idx or
 // .idx.gz, .dict or .dict.dz (by its chunks when it has the table). False, with the reason in
 // `error`, when the dictionary cannot be read; an entry that cannot be taken comes with its
 // refusal.
-bool read_stardict(const std::string& ifo_path, const TakeEntry& take, std::string& error);
+bool read_stardict(const std::string& named_path, const TakeEntry& take, std::string& error);

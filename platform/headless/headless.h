@@ -28,6 +28,9 @@ bool headless_load_script(const std::string& script, std::string& error);
 // A number of the key script or the runner's options, in decimal or as 0x hex, at most limit.
 bool headless_parse_number(const std::string& text, uint64_t limit, uint64_t& value);
 
+// Changes what free_disk_space reports (negative: the host's own figure) for the rest of a replay.
+void headless_state_free_bytes(int64_t bytes);
+
 // What a test can look at.
 struct ToneEvent {
   uint16_t frequency_hz;  // 0 for a rest

@@ -256,7 +256,6 @@ void headless_configure(const HeadlessConfig& config) {
   state.start = chrono::sys_days{chrono::year{config.year} / config.month / config.day} +
                 chrono::hours{config.hour} + chrono::minutes{config.minute} +
                 chrono::seconds{config.second};
-  free_disk_space_override = config.free_bytes;
   mono_adapter_present = config.mono;
 }
 
@@ -446,6 +445,16 @@ void platform_start() {
 }
 
 void platform_refresh() {}
+
+bool platform_stated_free_bytes(int64_t& bytes) {
+  // What free_disk_space reports and the room check goes by; negative: the host's own figure.
+  bytes = state.config.free_bytes;
+  return bytes >= 0;
+}
+
+void headless_state_free_bytes(int64_t bytes) {
+  state.config.free_bytes = bytes;
+}
 
 void platform_exit(int code) {
   if (state.tone_hz != 0) close_speaker_event(false);

@@ -54,6 +54,10 @@ void platform_exit(int code) {
   std::exit(code);
 }
 
+bool platform_stated_free_bytes(int64_t&) {
+  return false;  // the host's disk as it is
+}
+
 void platform_refresh() {
   // Long work (a deletion) must finish: a closed window is only noted here.
   window_service();

@@ -141,6 +141,13 @@ void present_if_due() {
   if (frame_wanted() && now_us() - window.last_present_us >= kFrameUs) present();
 }
 
+// Whether a window manager framed the window; on a bare X display nobody does.
+bool framed_by_window_manager(SDL_Window* handle) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  return SDL_GetWindowBordersSize(handle, &top, &left, &bottom, &right) != 0 || top != 0 ||
+         left != 0 || bottom != 0 || right != 0;
+}
+
 // Full screen is asked of the window manager. Where there is none (a bare X display: the window
 // has no frame), nobody would carry the request out while SDL took the window for the whole
 // screen, and a corner of the picture would show; there the window covers the display itself.
@@ -149,12 +156,10 @@ void toggle_full_screen() {
   if (!window.full_screen) {
     SDL_GetWindowPosition(handle, &window.windowed.x, &window.windowed.y);
     SDL_GetWindowSize(handle, &window.windowed.w, &window.windowed.h);
-    int top = 0, left = 0, bottom = 0, right = 0;
-    const bool framed = SDL_GetWindowBordersSize(handle, &top, &left, &bottom, &right) != 0 ||
-                        top != 0 || left != 0 || bottom != 0 || right != 0;
     SDL_Rect display;
     window.full_screen_by_hand =
-        !framed && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(handle), &display) == 0;
+        !framed_by_window_manager(handle) &&
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(handle), &display) == 0;
     if (window.full_screen_by_hand) {
       SDL_SetWindowBordered(handle, SDL_FALSE);
       SDL_SetWindowPosition(handle, display.x, display.y);
@@ -270,6 +275,9 @@ bool window_open() {
     return false;
   }
   SDL_SetWindowMinimumSize(window.window, 320, 240);
+  // Where no window manager gives the window the keyboard, it takes it itself, so that keys
+  // reach it wherever the pointer is.
+  if (!framed_by_window_manager(window.window)) SDL_SetWindowInputFocus(window.window);
   present();
   return true;
 }

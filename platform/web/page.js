@@ -178,12 +178,83 @@ Module.bilexPage = (function () {
     }
   }
 
-  // --- printer ---
+  // --- printer: the bytes, and each sheet as a PNG and a PDF download ---
+
+  const PNG_DPI = 200;  // as the window's printer writes its sheets
+  const DOT_INCHES = 1 / 72;
+  const sheets = [];  // {number, png: Blob, pdf: Blob}
+
+  function download(name, blob) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.textContent = name;
+    return link;
+  }
 
   function printerByte(byte) {
     printer.push(byte);
     const link = document.getElementById('printer-stream');
-    if (link) link.hidden = false;
+    if (link && link.hidden) {
+      link.hidden = false;
+      link.onclick = (event) => {
+        event.preventDefault();
+        const a = download('LPT1.PRN', new Blob([Uint8Array.from(printer)], {type: 'application/octet-stream'}));
+        a.click();
+        URL.revokeObjectURL(a.href);
+      };
+    }
+  }
+
+  function stamp() {
+    const d = new Date(clockSeconds() * 1000);
+    const two = (n) => String(n).padStart(2, '0');
+    return '' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) +
+        two(d.getMinutes()) + two(d.getSeconds());
+  }
+
+  // A sheet out of the printer: black discs of 1/72 inch on white paper, their top-left corners
+  // at the places given (inches), as the window's PNG and PDF draw them.
+  function sheet(number, width, height, corners) {
+    const copy = Float32Array.from(corners);
+    const canvas = document.createElement('canvas');
+    canvas.width = Math.round(width * PNG_DPI);
+    canvas.height = Math.round(height * PNG_DPI);
+    const ink = canvas.getContext('2d');
+    ink.fillStyle = '#fff';
+    ink.fillRect(0, 0, canvas.width, canvas.height);
+    ink.fillStyle = '#000';
+    const r = DOT_INCHES / 2;
+    ink.beginPath();
+    for (let i = 0; i < copy.length; i += 2) {
+      const x = (copy[i] + r) * PNG_DPI, y = (copy[i + 1] + r) * PNG_DPI;
+      ink.moveTo(x + r * PNG_DPI, y);
+      ink.arc(x, y, r * PNG_DPI, 0, 2 * Math.PI);
+    }
+    ink.fill();
+    const name = 'printout-' + stamp() + '-' + number;
+    const entry = {number, name, png: null, pdf: null};
+    sheets.push(entry);
+    const done = () => {
+      const list = document.getElementById('sheets');
+      if (!list || !entry.png || !entry.pdf) return;
+      const item = document.createElement('span');
+      item.append('Sheet ' + number + ': ', download(name + '.pdf', entry.pdf), ' ', download(name + '.png', entry.png), ' ');
+      list.append(item);
+    };
+    canvas.toBlob((blob) => {
+      entry.png = blob;
+      done();
+    }, 'image/png');
+    const PDF = window.jspdf && window.jspdf.jsPDF;
+    if (PDF) {
+      const pdf = new PDF({unit: 'in', format: [width, height], orientation: 'portrait', compress: true});
+      for (let i = 0; i < copy.length; i += 2) pdf.circle(copy[i] + r, copy[i + 1] + r, r, 'F');
+      entry.pdf = pdf.output('blob');
+    } else {
+      entry.pdf = new Blob([]);
+    }
+    done();
   }
 
   // --- full screen ---
@@ -229,8 +300,11 @@ Module.bilexPage = (function () {
         '): the dictionaries last only until the tab is closed.');
   }
 
+  let everWaited = false;
+
   function setWaiting(flag) {
     waiting = !!flag;
+    if (waiting) everWaited = true;
   }
 
   // Whether the program waits for a key with none in its way: the tests type the next one then.
@@ -253,8 +327,8 @@ Module.bilexPage = (function () {
   return {
     attach, canvasSize, draw, takeKey: () => keys.shift() || null, wait, setWaiting, idle,
     clockSeconds, tone, sampleRate, printerByte, printerBytes: () => Uint8Array.from(printer),
-    toneLog, toggleFullScreen, programEnded, filesNotSaved, filesSaved, storageUnavailable, say,
-    endedWith: () => ended, params,
+    sheet, sheets, toneLog, toggleFullScreen, programEnded, filesNotSaved, filesSaved, storageUnavailable, say,
+    endedWith: () => ended, everWaited: () => everWaited, params,
   };
 })();
 

@@ -23,6 +23,22 @@ Module.bilexStore = (function () {
   const dirty = new Map();  // node -> {blocks: Set, cutTo: number}
   let waitingBytes = 0;
   let lastError = 0;
+  // Other tabs of the page tell of their commits; the folder is read again before this tab next
+  // opens a file or lists the folder.
+  let stale = false;
+  // A smaller storage than the browser's, in bytes of stored files, for the page's tests: this
+  // browser honours no quota set through its developer protocol for IndexedDB or estimate().
+  let limit = Infinity;
+
+  function storedBytes() {
+    let total = 0;
+    storedLength.forEach((length) => total += length);
+    return total;
+  }
+  const channel = typeof BroadcastChannel !== 'undefined' ? new BroadcastChannel('bilex-store') : null;
+  if (channel) channel.onmessage = () => {
+    stale = true;
+  };
 
   function request(r) {
     return new Promise((resolve, reject) => {
@@ -228,9 +244,17 @@ Module.bilexStore = (function () {
       if (!now.has(name)) files.delete(name);
       if (!namedIds.has(stored.id)) blocks.delete(blockRange(stored.id));
     }
+    if (limit !== Infinity) {
+      let after = 0;
+      newLengths.forEach((length) => after += length);
+      storedLength.forEach((length, id) => {
+        if (!newLengths.has(id) && namedIds.has(id)) after += length;
+      });
+      if (after > limit) tx.abort();
+    }
     const result = await new Promise((resolve) => {
       tx.oncomplete = () => resolve(0);
-      tx.onabort = () => resolve(errorNumber(tx.error));
+      tx.onabort = () => resolve(tx.error ? errorNumber(tx.error) : ENOSPC);
       tx.onerror = (event) => {
         event.preventDefault();  // the abort that follows tells the outcome
       };
@@ -257,6 +281,7 @@ Module.bilexStore = (function () {
     }
     dirty.clear();
     waitingBytes = 0;
+    if (channel) channel.postMessage('committed');
     if (lastError !== 0) Module.bilexPage.filesSaved();
     lastError = 0;
     return 0;
@@ -266,7 +291,9 @@ Module.bilexStore = (function () {
     if (!navigator.storage || !navigator.storage.estimate) return -1;
     try {
       const estimate = await navigator.storage.estimate();
-      return Math.max(0, estimate.quota - estimate.usage - waitingBytes);
+      let free = estimate.quota - estimate.usage - waitingBytes;
+      if (limit !== Infinity) free = Math.min(free, limit - storedBytes() - waitingBytes);
+      return Math.max(0, free);
     } catch (e) {
       return -1;
     }
@@ -314,6 +341,7 @@ Module.bilexStore = (function () {
   // get the stored bytes, names gone are removed, new names made. Files with changes of this
   // tab's own not yet committed are left as they are.
   async function refresh() {
+    stale = false;
     if (!db) return;
     let names, records;
     try {
@@ -377,6 +405,6 @@ Module.bilexStore = (function () {
     return FS.readFile(FOLDER + '/' + name);
   }
 
-  return {load, hasChanges, noteWritten, noteLength, commit, freeBytes, lock, unlock, refresh,
+  return {load, hasChanges, isStale: () => stale, setLimit: (bytes) => limit = bytes, noteWritten, noteLength, commit, freeBytes, lock, unlock, refresh,
     readFile, FOLDER};
 })();

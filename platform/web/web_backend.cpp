@@ -20,6 +20,7 @@
 #include "platform/sdl/present_area.h"
 #include "platform/sdl/speaker_wave.h"
 #include "platform/services.h"
+#include "platform/web/web_printer.h"
 
 // --- the page's side ---
 
@@ -202,9 +203,14 @@ bool wait_for_page(double deadline_ms) {
     take_keys();
     if (key_queue_has_key(keys)) break;
     const double now = page_now_ms();
+    web_paper_tick(now);
     if (deadline_ms >= 0 && now + 0.5 >= deadline_ms) break;
     set_waiting(true);
-    page_wait(deadline_ms < 0 ? -1 : static_cast<int>(deadline_ms - now + 0.999));
+    // A sheet that has waited long enough without bytes comes out of the printer meanwhile.
+    double wait_ms = deadline_ms < 0 ? -1 : deadline_ms - now;
+    const double paper_ms = web_paper_due_ms(now);
+    if (paper_ms >= 0 && (wait_ms < 0 || paper_ms < wait_ms)) wait_ms = paper_ms;
+    page_wait(wait_ms < 0 ? -1 : static_cast<int>(wait_ms + 0.999));
     canvas.last_yield_ms = page_now_ms();
     if (frame_wanted()) present();
   }
@@ -372,6 +378,7 @@ void time_of_day(uint8_t& hour, uint8_t& minute, uint8_t& second) {
 
 void printer_send_byte(uint8_t byte) {
   page_printer_byte(byte);
+  web_paper_feed(byte, page_now_ms());
 }
 
 uint8_t printer_status(uint8_t) {
@@ -395,6 +402,7 @@ void platform_start() {
 }
 
 void platform_exit(int code) {
+  web_paper_end();
   if (frame_wanted()) present();
   settle_files();
   std::fflush(stdout);
@@ -402,6 +410,10 @@ void platform_exit(int code) {
   page_program_ended(code);
   emscripten_force_exit(code);
   std::exit(code);
+}
+
+bool platform_stated_free_bytes(int64_t&) {
+  return false;  // the browser's storage as it is
 }
 
 void platform_refresh() {

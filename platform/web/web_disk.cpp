@@ -31,6 +31,8 @@ EM_JS(void, store_note_length, (int descriptor, double length),
 // The quota left, less what waits to be committed; negative when the browser cannot tell.
 EM_ASYNC_JS(double, store_free_bytes, (), { return await Module.bilexStore.freeBytes(); });
 
+EM_JS(int, store_is_stale, (), { return Module.bilexStore.isStale() ? 1 : 0; });
+EM_ASYNC_JS(void, store_refresh, (), { await Module.bilexStore.refresh(); });
 // 0 when taken, 1 when another holds it.
 EM_ASYNC_JS(int, store_lock, (int descriptor, int exclusive),
             { return await Module.bilexStore.lock(descriptor, exclusive); });
@@ -51,8 +53,18 @@ ssize_t host_copy_range(int, int64_t*, int, int64_t*, size_t) {
   return -1;
 }
 
-int host_reserve(int, int64_t, int64_t) {
-  errno = EOPNOTSUPP;
+// The storage sets nothing aside, but it tells how much it has left: a range is "reserved" when
+// the blocks it adds, and the block a commit rewrites around it, fit in what is left.
+int host_reserve(int, int64_t offset, int64_t bytes) {
+  int64_t free = 0;
+  if (!host_free_bytes(free)) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  const int64_t first = offset / kStoreBlock;
+  const int64_t last = (offset + bytes - 1) / kStoreBlock;
+  if (free >= (last - first + 1) * kStoreBlock) return 0;
+  errno = ENOSPC;
   return -1;
 }
 
@@ -103,4 +115,8 @@ int host_lock(int descriptor, bool exclusive) {
 
 void host_unlock(int descriptor) {
   store_unlock(descriptor);
+}
+
+void host_refresh_files() {
+  if (store_is_stale()) store_refresh();
 }

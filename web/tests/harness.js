@@ -146,7 +146,11 @@ async function press(page, key) {
 
 // Types a script: each key once the program waits for one, a group at once; calls onShot(name)
 // for each shot: when the program next waits.
+// The first key of a page just opened is typed as soon as the program runs, as the runner
+// delivers it 100 ms after the start: the start-up tune looks for a key only after its first note.
 async function typeScript(page, text, onShot) {
+  let first = !(await page.evaluate(() => typeof Module !== 'undefined' && !!Module.bilexPage &&
+                                          Module.bilexPage.everWaited()));
   for (const step of parseScript(text)) {
     if (step.wait !== undefined) {
       await new Promise((r) => setTimeout(r, step.wait));
@@ -154,7 +158,12 @@ async function typeScript(page, text, onShot) {
       await waitIdle(page);
       await onShot(step.shot);
     } else {
-      await waitIdle(page);
+      if (first) {
+        await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun, {polling: 5});
+        first = false;
+      } else {
+        await waitIdle(page);
+      }
       for (const key of step.keys) await press(page, key);
     }
   }

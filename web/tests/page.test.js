@@ -1,0 +1,287 @@
+// The page in headless Chromium against the replay runner: the same key scripts give the same
+// screens and tones, the dictionaries outlive reloads and restarts, a full storage is told and
+// loses nothing, and two tabs lose nothing.
+//   node --test web/tests/   with BILEX_SITE (the built page) and BILEX_NATIVE (bilex-headless's
+//   build folder) set, as tools/run-web-tests.sh does.
+'use strict';
+const assert = require('node:assert');
+const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {test, describe, before, after} = require('node:test');
+const h = require('./harness');
+
+const SITE = process.env.BILEX_SITE;
+const NATIVE = process.env.BILEX_NATIVE;
+const STARTER = path.join(__dirname, '../../data/starter-dictionary.tsv');
+
+let server;
+let browser;
+before(async () => {
+  server = await h.serve(SITE);
+  browser = await h.launch();
+});
+after(async () => {
+  await browser.close();
+  server.close();
+});
+
+// A folder with the starter ENGLISH1, as a first visit of the page has it.
+function starterFolder() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bilex-web-'));
+  execFileSync(path.join(NATIVE, 'bilex-tool'), ['import', 'ENGLISH1', STARTER], {cwd: dir});
+  return dir;
+}
+
+// Runs bilex-headless on the script; returns its shots' raw screens by name, and its tones.
+function runHeadless(script, {clock = '2026-01-01 09:00:00', freeBytes, dir = starterFolder(), wrap} = {}) {
+  const args = ['--dir', dir, '--keys', '-', '--clock', clock, '--tones', path.join(dir, 'tones.txt'),
+    '--printer', path.join(dir, 'printer.prn')];
+  if (freeBytes !== undefined) args.push('--free-bytes', String(freeBytes));
+  const shots = {};
+  const named = script.replace(/shot:(\S+)/g, (m, name) => `shot:${path.join(dir, name)}.png`);
+  let command = path.join(NATIVE, 'bilex-headless');
+  let commandArgs = args;
+  if (wrap) [command, commandArgs] = wrap(dir, command, args);
+  try {
+    execFileSync(command, commandArgs, {input: named, cwd: dir, stdio: ['pipe', 'ignore', 'pipe']});
+  } catch (e) {
+    if (e.status !== 124 && e.status !== 0) throw e;
+  }
+  for (const m of script.matchAll(/shot:(\S+)/g)) shots[m[1]] = fs.readFileSync(path.join(dir, m[1] + '.raw'));
+  const tones = fs.readFileSync(path.join(dir, 'tones.txt'), 'utf8').trim().split('\n').filter(Boolean)
+      .map((line) => line.split(' ')).map(([kind, a, b]) => kind === 'tone' ? [+a, +b] : [0, +a]);
+  const printer = path.join(dir, 'printer.prn');
+  return {shots, tones, dir, printer: fs.existsSync(printer) ? fs.readFileSync(printer) : Buffer.alloc(0)};
+}
+
+// A fresh page: a browser context of its own, so that its storage starts empty.
+async function freshPage(query) {
+  const context = await browser.createBrowserContext();
+  const page = await h.open(context, server.url, query);
+  page.on('pageerror', (e) => console.log('pageerror:', e.message));
+  return {context, page};
+}
+
+async function runPage(page, script) {
+  const shots = {};
+  await h.typeScript(page, script, async (name) => {
+    shots[name] = await h.rawScreen(page);
+  });
+  return shots;
+}
+
+// The rows where two raw screens differ, for the message of a failed comparison.
+function differingRows(a, b, width = 640) {
+  const rows = new Set();
+  for (let i = 0; i < Math.min(a.length, b.length); ++i) if (a[i] !== b[i]) rows.add(Math.floor(i / width));
+  return [...rows];
+}
+
+function assertSameScreen(web, native, name) {
+  assert.ok(web && native, 'no shot ' + name);
+  assert.strictEqual(web.length, native.length, name + ': screen sizes differ');
+  const rows = differingRows(web, native);
+  if (rows.length && process.env.BILEX_KEEP_SHOTS) {
+    fs.writeFileSync(path.join(process.env.BILEX_KEEP_SHOTS, name + '-web.raw'), web);
+    fs.writeFileSync(path.join(process.env.BILEX_KEEP_SHOTS, name + '-native.raw'), native);
+  }
+  assert.deepStrictEqual(rows.slice(0, 10), [], `${name}: ${rows.length} rows differ`);
+}
+
+describe('WebScreens', () => {
+  // Each script runs in a fresh page and in the runner; every shot must match pixel for pixel.
+  // The page's clock stands still at the time the runner's clock shows at the shots.
+  const cases = [
+    {name: 'menu', script: 'Space shot:menu Right Right shot:add_item', clock: '2026-01-01 09:00:02'},
+    {name: 'look-up', script: 'Space Enter "act" Enter shot:found Enter shot:next "0" "0"'},
+    {name: 'help', script: 'Space F1 shot:help1 PgDn shot:help2 Esc'},
+    {name: 'browse', script: 'Space Right Enter shot:count Enter shot:first Enter shot:second "0"'},
+    {name: 'add', script: 'Space Right Right Enter shot:add "zebra" Enter shot:short'},
+    {name: 'choose', script: 'Space Left Left Enter shot:choose'},
+    {name: 'Thai typing', script: 'Space Right Right Enter "kite" Enter "`l;ylfu" shot:thai'},
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      // The runner's clock starts at 09:00:00 and runs on; the page's stands still.
+      const clock = c.clock || '2026-01-01 09:00:00';
+      const native = runHeadless(c.script);
+      const {context, page} = await freshPage('silent&clock=' + clock);
+      try {
+        const web = await runPage(page, c.script);
+        for (const name of Object.keys(native.shots)) assertSameScreen(web[name], native.shots[name], name);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+// The page's tone changes as the runner logs them: [frequency, milliseconds], rests as 0.
+function toneEvents(log) {
+  const events = [];
+  for (let i = 0; i + 1 < log.length; ++i) events.push([log[i][0], log[i + 1][1] - log[i][1]]);
+  return events.filter(([, ms]) => ms > 0);
+}
+
+describe('WebTones', () => {
+  test('the tune and the reject click sound as in the runner', async () => {
+    const script = 'Space Enter "zzqq" Enter wait:500 Enter "0"';
+    const native = runHeadless(script);
+    const {context, page} = await freshPage('silent');
+    try {
+      await runPage(page, script);
+      await h.waitIdle(page);
+      const web = toneEvents(await page.evaluate(() => Module.bilexPage.toneLog));
+      const tones = (events) => events.filter(([f]) => f !== 0);
+      assert.deepStrictEqual(tones(web).map(([f]) => f), tones(native.tones).map(([f]) => f));
+      // Lengths of tones on the host's clock: within a few milliseconds of the runner's.
+      tones(web).forEach(([, ms], i) => {
+        const want = tones(native.tones)[i][1];
+        assert.ok(Math.abs(ms - want) <= Math.max(15, want * 0.05), `tone ${i}: ${ms} ms, not ${want}`);
+      });
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+// The dictionary pair's bytes as the page's program sees them.
+async function pairBytes(page) {
+  return page.evaluate(() => ['ENGLISH1.DIC', 'ENGLISH1.IDX'].map((n) =>
+    Array.from(Module.bilexStore.readFile(n))));
+}
+
+function hasHeadword(bytes, word) {
+  return Buffer.from(bytes).toString('latin1').toUpperCase().includes(word.toUpperCase());
+}
+
+// From the menu: the room box, the word and its two texts, Ctrl-C to keep it, "0" to stop.
+const ADD = (word) => `Right Right Enter Enter "${word}" Enter "short" Enter "long" Enter Ctrl-C "0"`;
+
+describe('WebStorage', () => {
+  test('a word added survives a reload and a browser restart', async () => {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bilex-profile-'));
+    let own = await h.launch(profile);
+    let page = await h.open(own, server.url, 'silent');
+    await runPage(page, 'Space ' + ADD('qwxyz'));
+    await h.waitIdle(page);
+    const stored = await pairBytes(page);
+    assert.ok(hasHeadword(stored[0], 'qwxyz'));
+    await page.reload();
+    await h.waitIdle(page);
+    assert.deepStrictEqual(await pairBytes(page), stored);
+    await own.close();
+    own = await h.launch(profile);
+    page = await h.open(own, server.url, 'silent');
+    await h.waitIdle(page);
+    assert.deepStrictEqual(await pairBytes(page), stored);
+    await own.close();
+  });
+
+  test('a full storage gives the disk-full box and loses nothing', async () => {
+    const entry = 'Right Right Enter shot:room Enter "qq" Enter "s" Enter "l" Enter shot:full';
+    const native = runHeadless('Space ' + entry, {freeBytes: 0});
+    const {context, page} = await freshPage('silent&clock=2026-01-01 09:00:00');
+    try {
+      await runPage(page, 'Space');
+      await h.waitIdle(page);
+      const before = await pairBytes(page);
+      // The storage left is what the pair takes now.
+      await page.evaluate(() => Module.bilexStore.setLimit(
+          Module.bilexStore.readFile('ENGLISH1.DIC').length + Module.bilexStore.readFile('ENGLISH1.IDX').length));
+      const web = await runPage(page, entry);
+      assertSameScreen(web.room, native.shots.room, 'room');
+      assertSameScreen(web.full, native.shots.full, 'full');
+      await runPage(page, 'Enter');
+      await h.waitIdle(page);
+      await page.reload();
+      await h.waitIdle(page);
+      assert.deepStrictEqual(await pairBytes(page), before);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a pair locked by another tab gives the in-use box, and Retry goes on once it is free', async () => {
+    const blocked = 'Space Right Right Enter Enter shot:inuse';
+    // The runner meets the pair locked by another program.
+    const native = runHeadless(blocked, {
+      wrap: (dir, command, args) => ['flock', ['-x', path.join(dir, '.ENGLISH1.DIC.lock'), command, ...args]],
+    });
+    const context = await browser.createBrowserContext();
+    try {
+      const other = await h.open(context, server.url, 'silent');
+      await h.waitIdle(other);
+      await other.evaluate(() => new Promise((taken) => {
+        navigator.locks.request('bilex:/dict/.ENGLISH1.DIC.lock', {mode: 'exclusive'}, () => {
+          taken();
+          return new Promise((release) => window.releaseLock = release);
+        });
+      }));
+      const page = await h.open(context, server.url, 'silent&clock=2026-01-01 09:00:00');
+      const web = await runPage(page, blocked);
+      assertSameScreen(web.inuse, native.shots.inuse, 'inuse');
+      await other.evaluate(() => window.releaseLock());
+      await runPage(page, '"r" "qwxyc" Enter "short" Enter "long" Enter Ctrl-C "0"');
+      await h.waitIdle(page);
+      assert.ok(hasHeadword((await pairBytes(page))[0], 'qwxyc'));
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('two tabs adding words lose neither', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const first = await h.open(context, server.url, 'silent');
+      await h.waitIdle(first);
+      const second = await h.open(context, server.url, 'silent');
+      await h.waitIdle(second);
+      await runPage(first, 'Space ' + ADD('qwxya'));
+      await runPage(second, 'Space ' + ADD('qwxyb'));
+      await h.waitIdle(first);
+      await h.waitIdle(second);
+      await first.reload();
+      await h.waitIdle(first);
+      const [data, index] = await pairBytes(first);
+      for (const word of ['qwxya', 'qwxyb']) {
+        assert.ok(hasHeadword(data, word), word + ' lost from the data file');
+        assert.ok(hasHeadword(index, word), word + ' lost from the index');
+      }
+      assert.strictEqual(data.length / 93, index.length / 21);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('WebFiles', () => {
+  test('a printed card: the printer stream as the runner\'s, its sheet as PNG and PDF downloads', async () => {
+    const script = 'Space Enter "act" Enter Ctrl-P';
+    const native = runHeadless(script);
+    const {context, page} = await freshPage('silent&clock=2026-01-01 09:00:00');
+    try {
+      await runPage(page, script);
+      await h.waitIdle(page);
+      const bytes = Buffer.from(await page.evaluate(() => Array.from(Module.bilexPage.printerBytes())));
+      assert.ok(bytes.length > 0);
+      assert.ok(bytes.equals(native.printer), 'the printer stream differs from the runner\'s');
+      // After 5 s without printing the sheet comes out, as in the window.
+      await page.waitForFunction(() => document.querySelectorAll('#sheets a').length === 2, {timeout: 15000});
+      const files = await page.evaluate(async () => Promise.all(Array.from(document.querySelectorAll('#sheets a'),
+          async (a) => ({name: a.download, head: Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()).slice(0, 24))}))));
+      const pdf = files.find((f) => f.name.endsWith('.pdf'));
+      const png = files.find((f) => f.name.endsWith('.png'));
+      assert.match(pdf.name, /^printout-20260101-090000-1\.pdf$/);
+      assert.strictEqual(Buffer.from(pdf.head.slice(0, 5)).toString(), '%PDF-');
+      // A letter sheet at 200 dpi, as the window writes it.
+      const header = Buffer.from(png.head);
+      assert.strictEqual(header.readUInt32BE(16), 1700);
+      assert.strictEqual(header.readUInt32BE(20), 2200);
+    } finally {
+      await context.close();
+    }
+  });
+});
