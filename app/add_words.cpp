@@ -107,6 +107,11 @@ void add_words_command(FilePair& pair) {
     enter_fields(record, index_record, headword);
     int32_t n = write_new_entry(pair, record, index_record);
     if (n <= 0) break;
+    // Another program added entries since the number was shown: the title shows the one written.
+    if (n - 1 != entry_count) {
+      hint_bar(7, 1, ScriptText{}, kEntryTitleBar);
+      draw_entry_title(kAddTitle, n - 1);
+    }
     entry_count = n;
 
     while (read_after_add_key() == kSpace) {

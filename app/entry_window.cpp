@@ -209,6 +209,11 @@ bool edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FileP
   }
   const int32_t now = lock_shown_entry(lock, pair, n - 1, shown, shown_index);
   if (now < 0) return false;
+  // Moved by another program's change: the title shows the number it is written under.
+  if (now != n - 1) {
+    hint_bar(7, 1, ScriptText{}, kEntryTitleBar);
+    draw_entry_title(kEditTitle, now);
+  }
   n = now + 1;
   rewrite_entry(record, index_record, n, pair.data, pair.index);
   return true;

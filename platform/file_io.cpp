@@ -28,6 +28,7 @@ struct FaultState {
   FileOp failing_op = FileOp::kAny;
   int failing_errno = 0;
   int failing_times = 0;
+  int failing_after = 0;  // operations of that kind that go through first
   // The operations recorded for a test, while recording is on.
   bool recording = false;
   std::vector<FileEvent> recorded;
@@ -93,6 +94,10 @@ bool crash_due(FileOp op) {
 bool failure_due(FileOp op) {
   if (faults.failing_times <= 0 || (faults.failing_op != FileOp::kAny && faults.failing_op != op))
     return false;
+  if (faults.failing_after > 0) {
+    --faults.failing_after;
+    return false;
+  }
   --faults.failing_times;
   errno = faults.failing_errno;
   report_host_file_error(errno);
@@ -727,10 +732,11 @@ const std::vector<FileEvent>& file_io_recorded() {
   return faults.recorded;
 }
 
-void file_io_fail(FileOp op, int host_errno, int times) {
+void file_io_fail(FileOp op, int host_errno, int times, int after) {
   faults.failing_op = op;
   faults.failing_errno = host_errno;
   faults.failing_times = times;
+  faults.failing_after = after;
 }
 
 void file_io_clear_faults() {

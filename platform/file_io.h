@@ -175,8 +175,9 @@ void file_io_crash_after(long operations);
 // BILEX_STOP_AFTER_FILE_OPS=N, or =lock:N to count the locks only.
 void file_io_stop_after(long operations, FileOp counted = FileOp::kAny);
 // The next `times` operations of kind `op` (kAny: of every kind) fail with `host_errno`, as the
-// host would have failed them (report_host_file_error included).
-void file_io_fail(FileOp op, int host_errno, int times = 1);
+// host would have failed them (report_host_file_error included), once `after` more of them have
+// gone through.
+void file_io_fail(FileOp op, int host_errno, int times = 1, int after = 0);
 // The file layer's record of what it did, for tests of the order of a change: files made,
 // flushed and renamed, and folders flushed, with the paths as the host names them.
 struct FileEvent {

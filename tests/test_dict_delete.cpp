@@ -104,6 +104,23 @@ TEST_F(DictDelete, LeftoverTemporaryFilesAreReplacedNotWrittenThrough) {
   EXPECT_FALSE(std::filesystem::is_symlink("ENGLISH1.IDX"));
 }
 
+// No room for the new index beside the new data file (a full disk or a used-up quota): the new
+// data file goes in first, and the index is written again in the room the old one leaves.
+TEST_F(DictDelete, WithoutRoomForBothNewFilesTheDataFileGoesInFirst) {
+  for (const int host_errno : {ENOSPC, EDQUOT}) {
+    SCOPED_TRACE(host_errno);
+    write_dictionary(dir, five());
+    file_io_fail(FileOp::kCreate, host_errno, 1, 1);  // the new index's, after the data file's
+    delete_entry(pair, 2);
+    file_io_clear_faults();
+    close_file(data);
+    close_file(index);
+    EXPECT_EQ(headwords(), (std::vector<std::string>{"zero", "ไก่", "three", "four"}));
+    EXPECT_FALSE(std::filesystem::exists("TEMP.NME"));
+    EXPECT_FALSE(std::filesystem::exists("TEMP.DTA"));
+  }
+}
+
 TEST_F(DictDelete, RewriteKeepsTheRecordNumber) {
   write_dictionary(dir, five());
   rewrite_entry(DictRecord{from_utf8("deux"), from_utf8("2"), from_utf8("changed")},

@@ -219,6 +219,42 @@ TEST_F(DictRecordsMend, IndexOutOfStepIsRebuiltFromTheDataFile) {
   EXPECT_FALSE(check.mend.index_rebuilt);
 }
 
+// A disk without room, full or with the user's quota used up: an index completed in place is
+// told with the room of the records it lacks; a rebuild whose new file cannot be made waits for
+// the room of files let go and tries once more, and is told when that fails too. A mend told of
+// changes nothing.
+TEST_F(DictRecordsMend, AFullDiskOrAUsedUpQuotaIsNoRoom) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> index;
+    FileOp failing;
+    int times;
+    bool rebuilt;
+    int64_t needed;
+  };
+  const Case cases[] = {
+      {"completed in place", index_of({"alpha"}), FileOp::kWrite, 1, false, 2 * 21},
+      {"rebuilt at the second try", index_of({"alpha", "BETA"}), FileOp::kCreate, 1, true, 0},
+      {"rebuilt at neither try", index_of({"alpha", "BETA"}), FileOp::kCreate, 2, false, 3 * 21},
+  };
+  for (const int host_errno : {ENOSPC, EDQUOT}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (host_errno == EDQUOT ? ", quota" : ", disk full"));
+      write_pair({entry("alpha", "1"), entry("beta", "2"), entry("gamma", "3")});
+      write_file_bytes("ENGLISH1.IDX", c.index);
+      file_io_fail(c.failing, host_errno, c.times);
+      const PairMend mend = mend_pair("ENGLISH1.DIC", "ENGLISH1.IDX");
+      file_io_clear_faults();
+      EXPECT_EQ(mend.index_rebuilt, c.rebuilt);
+      EXPECT_EQ(mend.no_room, !c.rebuilt);
+      EXPECT_EQ(mend.room_needed, c.needed);
+      EXPECT_EQ(read_file_bytes("ENGLISH1.IDX"),
+                c.rebuilt ? index_of({"alpha", "beta", "gamma"}) : c.index);
+      EXPECT_FALSE(std::filesystem::exists("TEMP.DTA"));
+    }
+  }
+}
+
 TEST_F(DictRecordsMend, IndexWithoutDataFileIsKeptAsideNeverOverwritten) {
   write_file_bytes("ENGLISH1.IDX", index_of({"kept"}));
   write_file_bytes("ENGLISH1.IDX.orphan", index_of({"older"}));

@@ -175,7 +175,8 @@ TEST_F(DiskChecks, DummyFileIsEmptiedAndLeftBehind) {
 }
 
 // An add's room: set aside in both files where the file system can, else counted in whole
-// blocks; without room the notice is shown (Enter) and neither file grows.
+// blocks; without room (a full disk or a used-up quota) the notice is shown (Enter) and neither
+// file grows.
 TEST_F(DiskChecks, RoomForAnEntryIsSetAsideOrCountedInWholeBlocks) {
   write_dictionary(dir, {{"APPLE", "a", "fruit"}});
   open_file(pair.data, kDictRecordSize);
@@ -185,7 +186,7 @@ TEST_F(DiskChecks, RoomForAnEntryIsSetAsideOrCountedInWholeBlocks) {
   const struct {
     int host_errno;  // the reservation's failure; 0: none
     bool room;
-  } cases[] = {{0, true}, {EOPNOTSUPP, true}, {ENOSPC, false}};
+  } cases[] = {{0, true}, {EOPNOTSUPP, true}, {ENOSPC, false}, {EDQUOT, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host_errno);
     start_headless_screen(false, "Enter");

@@ -161,6 +161,29 @@ TEST_F(Interleavings, TwoImportsLoseNeitherAndNeverMix) {
   });
 }
 
+// An import killed at any point holds nothing afterwards: a window started then gets the pair,
+// mends what the import left, and adds its word; the import's entries are all there or none.
+TEST_F(Interleavings, AnImportKilledAnywhereLeavesThePairToTheNextProgram) {
+  write_file_bytes(dir.file("a.tsv"), bytes_of("apple\nacorn\n"));
+  const std::vector<std::string> adding = window(
+      dir, "Space Right Right Enter Space \"type\" Enter Enter Enter Ctrl-C \"0\" Enter Esc Enter",
+      "second");
+  at_every_point(dir, tool("import ENGLISH1 a.tsv"), [&](Program& first) {
+    if (first.stopped) {
+      kill(first.pid, SIGKILL);
+      wait_for(first.pid, 0);
+      first.stopped = false;
+    }
+    Program second = start(dir, adding, "", "second");
+    ASSERT_EQ(second.status, 0) << read_text_file(second.err_file);
+    std::vector<std::string> words;
+    for (const TestEntry& entry : read_entries(dir)) words.push_back(entry.headword);
+    const int imported = static_cast<int>(std::count(words.begin(), words.end(), "apple"));
+    expect_headwords(dir, {{"act", 1}, {"type", 1}, {"apple", imported}, {"acorn", imported}});
+    EXPECT_LE(imported, 1);
+  });
+}
+
 // A window adds a word while an import comes in: the window's word and the import's (when it
 // said so) are both there.
 TEST_F(Interleavings, AWindowAddingBesideAnImportLosesNeither) {
@@ -228,6 +251,26 @@ TEST_F(Interleavings, TwoWindowsAddingOrDeletingTakeOnlyTheirOwnEntries) {
         expect_headwords(dir, {{"one", second.status == 0 ? 0 : 1}, {"six", 1}, {"ten", 0}});
       },
       words);
+}
+
+// The number an added entry takes is read afresh when it is written: with two entries imported
+// after the add screen showed number 4, the window shows it as written, number 6.
+TEST_F(Interleavings, AnAddedEntryShowsTheNumberItWasWrittenAs) {
+  write_dictionary(dir, kOld);
+  write_file_bytes(dir.file("b.tsv"), bytes_of("banana\nberry\n"));
+  // Stopped before its fifth lock: start-up's two, the add's two to read, then the write's.
+  Program adding = start(dir,
+                         window(dir,
+                                "Space Right Right Enter Space \"apple\" Enter Enter Enter "
+                                "shot:written.png Ctrl-C \"0\" Enter Esc Enter"),
+                         "lock:4", "adding");
+  ASSERT_TRUE(adding.stopped);
+  Program importing = start(dir, tool("import --wait 0 ENGLISH1 b.tsv"), "", "import");
+  EXPECT_EQ(importing.status, 0) << read_text_file(importing.err_file);
+  EXPECT_EQ(finish(adding), 0) << read_text_file(adding.err_file);
+  expect_headwords(dir, {{"banana", 1}, {"berry", 1}, {"apple", 1}});
+  EXPECT_EQ(read_entries(dir)[5].headword, "apple");
+  EXPECT_TRUE(shot_matches_golden(dir.file("written.png"), "add_number_afresh"));
 }
 
 // A window that meets the pair in use says so and waits for the user: Abort goes back to the

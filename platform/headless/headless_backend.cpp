@@ -23,9 +23,6 @@
 
 namespace {
 
-// What free_disk_space reports and the room check goes by; negative: the host's own figure.
-int64_t stated_free_bytes = -1;
-
 constexpr uint64_t kPollCostUs = 25;
 constexpr uint64_t kKeyIntervalUs = 100000;      // a person's pace: 100 ms after the previous key
 constexpr uint64_t kIdlePollLimitUs = 60000000;  // 60 s of polling with no key left
@@ -259,7 +256,6 @@ void headless_configure(const HeadlessConfig& config) {
   state.start = chrono::sys_days{chrono::year{config.year} / config.month / config.day} +
                 chrono::hours{config.hour} + chrono::minutes{config.minute} +
                 chrono::seconds{config.second};
-  stated_free_bytes = config.free_bytes;
   mono_adapter_present = config.mono;
 }
 
@@ -451,12 +447,13 @@ void platform_start() {
 void platform_refresh() {}
 
 bool platform_stated_free_bytes(int64_t& bytes) {
-  bytes = stated_free_bytes;
-  return stated_free_bytes >= 0;
+  // What free_disk_space reports and the room check goes by; negative: the host's own figure.
+  bytes = state.config.free_bytes;
+  return bytes >= 0;
 }
 
 void headless_state_free_bytes(int64_t bytes) {
-  stated_free_bytes = bytes;
+  state.config.free_bytes = bytes;
 }
 
 void platform_exit(int code) {
