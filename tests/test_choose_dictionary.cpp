@@ -1,8 +1,8 @@
 // Choosing another dictionary through the replay runner: the name typed, the pair it binds, the
 // files it opens or creates, and that the next command works on that pair.
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,9 +165,8 @@ TEST(ChooseDictionary, ASubDirectoryIsAskedAgainAndZeroThenKeepsThePreviousPair)
     const std::string first = dir.file("first.png");
     const std::string shot = dir.file("again.png");
     const std::string refused = dir.file("refused.png");
-    EXPECT_EQ(run_program_in(dir, kOpenChoice + "shot:" + first + " \"sub\" Enter shot:" +
-                                      refused + " Enter shot:" + shot + " \"0\" Enter" +
-                                      kAddCowAndLeave),
+    EXPECT_EQ(run_program_in(dir, kOpenChoice + "shot:" + first + " \"sub\" Enter shot:" + refused +
+                                      " Enter shot:" + shot + " \"0\" Enter" + kAddCowAndLeave),
               0);
     // A box says why before the name is asked for again.
     EXPECT_TRUE(shot_matches_golden(refused, std::string("choice_refused_") + folder));
