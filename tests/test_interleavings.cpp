@@ -161,6 +161,29 @@ TEST_F(Interleavings, TwoImportsLoseNeitherAndNeverMix) {
   });
 }
 
+// An import killed at any point holds nothing afterwards: a window started then gets the pair,
+// mends what the import left, and adds its word; the import's entries are all there or none.
+TEST_F(Interleavings, AnImportKilledAnywhereLeavesThePairToTheNextProgram) {
+  write_file_bytes(dir.file("a.tsv"), bytes_of("apple\nacorn\n"));
+  const std::vector<std::string> adding = window(
+      dir, "Space Right Right Enter Space \"type\" Enter Enter Enter Ctrl-C \"0\" Enter Esc Enter",
+      "second");
+  at_every_point(dir, tool("import ENGLISH1 a.tsv"), [&](Program& first) {
+    if (first.stopped) {
+      kill(first.pid, SIGKILL);
+      wait_for(first.pid, 0);
+      first.stopped = false;
+    }
+    Program second = start(dir, adding, "", "second");
+    ASSERT_EQ(second.status, 0) << read_text_file(second.err_file);
+    std::vector<std::string> words;
+    for (const TestEntry& entry : read_entries(dir)) words.push_back(entry.headword);
+    const int imported = static_cast<int>(std::count(words.begin(), words.end(), "apple"));
+    expect_headwords(dir, {{"act", 1}, {"type", 1}, {"apple", imported}, {"acorn", imported}});
+    EXPECT_LE(imported, 1);
+  });
+}
+
 // A window adds a word while an import comes in: the window's word and the import's (when it
 // said so) are both there.
 TEST_F(Interleavings, AWindowAddingBesideAnImportLosesNeither) {

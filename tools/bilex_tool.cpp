@@ -193,7 +193,7 @@ std::string lock_for_command(PairLock& lock, const PairNames& names, PairAccess 
   if (answer == PairLockAnswer::kInUse)
     return names.name + " is in use by another bilex (waited " + std::to_string(seconds) +
            (seconds == 1 ? " second)" : " seconds)");
-  return host_error("lock", lock_file_of(names.data), errno);
+  return host_error("lock", lock.failed_lock_file, errno);
 }
 
 // --- export ---

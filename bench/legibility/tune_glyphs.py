@@ -1,26 +1,37 @@
 #!/usr/bin/python3
-"""Tunes the Thai glyphs of text/font_thai.h, a pixel at a time, for how well OCR reads them.
+"""Proposes changes to the Thai glyphs of text/font_thai.h, a pixel at a time, for how well
+two OCR readers read them. It never writes the font: it prints each glyph it would change, before
+and after, and writes the whole proposal to --out (a copy of the header), to be judged by eye in
+words and on the benchmark's lists before any of it is drawn into the font.
 
 For each glyph named, it tries every change of one pixel that keeps the glyph a clean stroke
 drawing in its place in the cell: a pixel added beside the ink or taken away, or moved by one
 place. A change must keep the glyph's top and bottom rows and its use of column 0, the zone of
-its kind, the pixels of the glyph it builds on, the number of its separate parts, and the
-distance of the look-alike pairs that the font's tests check. It may not move a pixel out of the
-middle of a straight stroke, put a bump on the side of one, nor grow an ascender or descender
-where the glyph has none. Every change is drawn into a tuning list of real Thai words and
-syllables (made from tesseract's dictionary, without a word of the benchmark's own thai.txt, so
-that the benchmark stays a fair check) and read by tesseract; the best change is kept when it
-lowers the count of characters read wrong, plus, for each letter, the reads it lacks to reach its
-target share (90% for a consonant, 75% for a vowel or mark; --short-weight counts these more).
-Rounds go on until none helps.
+its kind, the pixels of the glyph it builds on, the number of its separate parts and of its
+closed counters, and the distance of the look-alike pairs that the font's tests check. It may not
+move a pixel out of the middle of a straight stroke, put a bump on the side of one, nor grow an
+ascender or descender where the glyph has none; and the glyph it leaves must have no more stroke
+ends, solid 2 by 2 blocks, lone pixels or jogs (a pixel of a straight stroke moved one place
+aside, the rule of the font's tests) than the glyph had. That last check looks at the result, so
+that no two steps can do what one may not: a pixel added beside a stem and the stem's own pixel
+then taken make a jog, which is refused.
+
+Every change is drawn into a tuning list of real Thai words and syllables (made from tesseract's
+dictionary, without a word of the benchmark's lists, so that the benchmark stays a fair check) and
+read by both readers, tesseract's `tha` and `Thai` models; a change is scored by the characters
+both read wrong, plus, for each letter, the reads it lacks to reach its target share (90% for a
+consonant, 75% for a vowel or mark; --short-weight counts these more). The best change is taken
+into the proposal when it helps both readers' sum by more than noise; rounds go on until none
+helps.
 
 The lines are drawn here, not by bilex-specimen, for speed: the glyph pictures are read from the
 header and placed by the program's own rules (a mark over the cell before it, a tone mark raised
 over an upper vowel, or over the cell before ำ), and a start-up check compares the result with
-bilex-specimen pixel for pixel. Look at every glyph it changed before keeping it.
+bilex-specimen pixel for pixel.
 
   bench/legibility/tune_glyphs.py [--glyphs ฬฒ่] [--rounds 3] [--far] [--short-weight 1]
-                                  [--font text/font_thai.h] [--specimen build/bilex-specimen]
+        [--lines 80] [--jobs 6] [--out proposal.h]
+        [--font text/font_thai.h] [--specimen build/bilex-specimen]
 """
 import argparse
 import collections
@@ -197,11 +208,13 @@ def check_drawing(glyphs, lines, specimen):
 # Reading.
 
 class Reader:
-    """Tesseract over many line images at once, a batch per core, remembered by their pixels."""
+    """One tesseract model over many line images at once, a batch per worker, remembered by
+    their pixels."""
 
-    def __init__(self):
+    def __init__(self, lang, workers):
         self.known = {}
-        self.workers = max(1, (os.cpu_count() or 2) - 1)
+        self.lang = lang
+        self.workers = workers
 
     def read(self, images):
         keys = [hashlib.sha1(bytes(str(a.shape), "ascii") + a.tobytes()).hexdigest()
@@ -217,8 +230,7 @@ class Reader:
                 self.known.update(batch)
         return [self.known[k] for k in keys]
 
-    @staticmethod
-    def read_batch(batch, tmp):
+    def read_batch(self, batch, tmp):
         if not batch:
             return {}
         paths = []
@@ -229,7 +241,7 @@ class Reader:
         listing = os.path.join(tmp, batch[0][0] + ".txt")
         with open(listing, "w") as f:
             f.write("\n".join(paths) + "\n")
-        out = subprocess.run(["tesseract", listing, "stdout", "-l", "tha", "--psm", "7"],
+        out = subprocess.run(["tesseract", listing, "stdout", "-l", self.lang, "--psm", "7"],
                              capture_output=True, env=dict(os.environ, OMP_THREAD_LIMIT="1"))
         texts = out.stdout.decode("utf-8", "replace").split("\f")
         return {k: texts[i] if i < len(texts) else "" for i, (k, _) in enumerate(batch)}
@@ -259,6 +271,74 @@ def parts(px):
                     left.remove(q)
                     stack.append(q)
     return count
+
+
+def counters(px):
+    """The number of closed counters: blank regions that do not reach the glyph's edge."""
+    xs, ys = [x for x, _ in px], [y for _, y in px]
+    box = (min(xs) - 1, max(xs) + 1, min(ys) - 1, max(ys) + 1)
+    blank = {(x, y) for x in range(box[0], box[1] + 1) for y in range(box[2], box[3] + 1)} - px
+    count = 0
+    while blank:
+        stack = [blank.pop()]
+        edge = False
+        while stack:
+            x, y = stack.pop()
+            edge |= x in (box[0], box[1]) or y in (box[2], box[3])
+            for q in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if q in blank:
+                    blank.remove(q)
+                    stack.append(q)
+        count += not edge
+    return count
+
+
+def jogs(px):
+    """The places where a straight stroke steps one pixel aside, as tests/test_text_font.cpp
+    finds them: an open blank place with ink before and after it along the stroke (for a
+    horizontal stroke two places on either side), and ink on one side only that stands alone
+    across the stroke."""
+    xs, ys = [x for x, _ in px], [y for _, y in px]
+    box = (min(xs) - 1, max(xs) + 1, min(ys) - 1, max(ys) + 1)
+    outside, stack = set(), [(box[0], box[2])]
+    while stack:
+        x, y = stack.pop()
+        if not (box[0] <= x <= box[1] and box[2] <= y <= box[3]) or (x, y) in px or \
+                (x, y) in outside:
+            continue
+        outside.add((x, y))
+        stack += [(x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)]
+    found = set()
+    for x, y in outside:
+        for dx, dy, sx, sy in ((0, 1, 1, 0), (1, 0, 0, 1)):
+            if (x - dx, y - dy) not in px or (x + dx, y + dy) not in px:
+                continue
+            if dx and ((x - 2, y) not in px or (x + 2, y) not in px):
+                continue
+            one, other = (x + sx, y + sy) in px, (x - sx, y - sy) in px
+            if one == other:
+                continue
+            s = 1 if one else -1
+            bx, by = x + s * sx, y + s * sy
+            if (bx - dx, by - dy) not in px and (bx + dx, by + dy) not in px:
+                found.add((x, y))
+    return found
+
+
+def untidiness(px):
+    """Stroke ends, solid 2 by 2 blocks, lone pixels and jogs: none of them may grow."""
+    def neighbours(x, y):
+        return [(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)
+                if (dx or dy) and (x + dx, y + dy) in px]
+
+    def is_end(x, y):  # one neighbour, or two that touch each other: the tip of a stroke
+        n = neighbours(x, y)
+        return len(n) == 1 or (len(n) == 2 and max(abs(n[0][0] - n[1][0]),
+                                                   abs(n[0][1] - n[1][1])) == 1)
+    ends = sum(is_end(x, y) for x, y in px)
+    lone = sum(not neighbours(x, y) for x, y in px)
+    blocks = sum({(x + 1, y), (x, y + 1), (x + 1, y + 1)} <= px for x, y in px)
+    return ends, blocks, lone, len(jogs(px))
 
 
 def distance(a, b):
@@ -300,6 +380,8 @@ def changes(glyphs, code, far=False):
     first_row, last_row = min(y for _, y in px), max(y for _, y in px)
     first_col, last_col = min(x for x, _ in px), max(x for x, _ in px)
     count = parts(px)
+    closed = counters(px)
+    untidy = untidiness(px)
     base_letter = 161 <= code <= 214 and code != 207
 
     def allowed(new):
@@ -311,7 +393,9 @@ def changes(glyphs, code, far=False):
         if code == 207 and ((min(xs), max(xs)) != (first_col, last_col) or
                             any(x >= 0 for x, _ in new ^ px)):
             return False  # only the circle is ำ's own; the rest is า
-        if not under <= new or parts(new) > count:
+        if not under <= new or parts(new) > count or counters(new) != closed:
+            return False
+        if any(now > before for now, before in zip(untidiness(new), untidy)):
             return False
         for p in new - px:  # no new ascender or descender
             if base_letter and (p[1] < 3 or p[1] > 11):
@@ -358,17 +442,32 @@ def pairs_kept(font, changed):
                if CODE[a] in changed or CODE[b] in changed)
 
 
+READERS = ("tha", "Thai")
+
+
 class Tuner:
-    def __init__(self, glyphs, lines):
+    """The search over one tuning list, read by both readers; a line's stats hold both reads."""
+
+    def __init__(self, glyphs, lines, workers):
         self.glyphs, self.lines = glyphs, lines
         self.codes = [set(codes_of(line)) for line in lines]
-        self.reader, self.arrays, self.scored = Reader(), {}, {}
+        self.readers = [Reader(lang, workers) for lang in READERS]
+        self.arrays, self.scored = {}, {}
         self.stats = self.read(glyphs, range(len(lines)))
 
     def read(self, font, indexes):
         indexes = list(indexes)
-        texts = self.reader.read([line_image(font, self.lines[i], self.arrays) for i in indexes])
-        return [self.line_score(self.lines[i], t) for i, t in zip(indexes, texts)]
+        images = [line_image(font, self.lines[i], self.arrays) for i in indexes]
+        texts = list(zip(*(reader.read(images) for reader in self.readers)))
+        return [self.both_scores(self.lines[i], t) for i, t in zip(indexes, texts)]
+
+    def both_scores(self, truth, reads):
+        """The stats of one line summed over the readers' reads of it."""
+        errors, seen, right = 0, collections.Counter(), collections.Counter()
+        for read in reads:
+            e, s, r = self.line_score(truth, read)
+            errors, seen, right = errors + e, seen + s, right + r
+        return errors, seen, right
 
     def line_score(self, truth, read):
         if (truth, read) not in self.scored:
@@ -379,6 +478,7 @@ class Tuner:
         return self.scored[truth, read]
 
     short_weight = 1.0
+    line_limit = None  # at most this many lines read for each change
 
     def cost(self, stats):
         seen, right = collections.Counter(), collections.Counter()
@@ -394,21 +494,21 @@ class Tuner:
         for what, px in changes(self.glyphs, code, far):
             font, changed = with_glyph(self.glyphs, code, px)
             if pairs_kept(font, changed):
-                lines = [i for i, cs in enumerate(self.codes) if cs & changed]
+                lines = [i for i, cs in enumerate(self.codes) if cs & changed][:self.line_limit]
                 tried.append((what, px, font, lines))
         images = [line_image(font, self.lines[i], self.arrays)
                   for _, _, font, lines in tried for i in lines]
-        texts = iter(self.reader.read(images))
+        texts = iter(list(zip(*(reader.read(images) for reader in self.readers))))
         now = self.cost(self.stats)
         best = None
         for what, px, font, lines in tried:
             stats = list(self.stats)
             for i in lines:
-                stats[i] = self.line_score(self.lines[i], next(texts))
+                stats[i] = self.both_scores(self.lines[i], next(texts))
             key = (self.cost(stats), len(px))
             if best is None or key < best[0]:
                 best = (key, what, font, stats)
-        if best is None or best[0][0] > now - 2:  # a gain of one read is within the noise
+        if best is None or best[0][0] > now - 3:  # a gain of a read or two is within the noise
             return None, now
         self.glyphs, self.stats = best[2], best[3]
         return best[1], best[0][0]
@@ -417,8 +517,10 @@ class Tuner:
 def tuning_lines():
     """Real words with each letter and syllables of each consonant, none in thai.txt."""
     rng = random.Random(2027)
-    with open(os.path.join(HERE, "thai.txt"), encoding="utf-8") as f:
-        benchmark = set(f.read().split())
+    benchmark = set()
+    for name in ("thai.txt", "thai-prose.txt"):
+        with open(os.path.join(HERE, name), encoding="utf-8") as f:
+            benchmark |= set(f.read().split())
     words = [w for w in M.dictionary("tha")
              if set(w) <= M.THAI and 2 <= len(w) <= 9 and w not in benchmark]
     items = []
@@ -446,6 +548,10 @@ def main():
                         help="weight of the reads the letters lack to reach their targets")
     parser.add_argument("--far", action="store_true",
                         help="let a pixel move anywhere beside the ink (slower)")
+    parser.add_argument("--lines", type=int, help="read at most this many lines for a change")
+    parser.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 2),
+                        help="tesseract processes at a time (default: the cores, at most 6)")
+    parser.add_argument("--out", default="proposal.h", help="where the proposal is written")
     args = parser.parse_args()
 
     with open(args.font, encoding="utf-8") as f:
@@ -453,20 +559,38 @@ def main():
     lines = tuning_lines()
     glyphs = read_font(source)
     check_drawing(glyphs, lines[:40], args.specimen)
-    tuner = Tuner(glyphs, lines)
+    tuner = Tuner(glyphs, lines, args.jobs)
     tuner.short_weight = args.short_weight
-    print(f"{len(lines)} tuning lines, cost {tuner.cost(tuner.stats):.1f}", flush=True)
+    tuner.line_limit = args.lines
+    print(f"{len(lines)} tuning lines, cost {tuner.cost(tuner.stats):.1f} (both readers)",
+          flush=True)
     for n in range(args.rounds):
         changed_any = False
         for ch in args.glyphs:
+            before = tuner.glyphs[CODE[ch]]
             what, cost = tuner.round(CODE[ch], args.far)
             if what:
                 changed_any = True
                 print(f"round {n + 1} {ch}: {what}, cost {cost:.1f}", flush=True)
-                with open(args.font, "w", encoding="utf-8") as f:
+                print(side_by_side(before, tuner.glyphs[CODE[ch]]), flush=True)
+                with open(args.out, "w", encoding="utf-8") as f:
                     f.write(write_font(source, tuner.glyphs))
         if not changed_any:
             break
+    print(f"proposal in {args.out}; nothing of it is in {args.font} until it is drawn there")
+
+
+def side_by_side(before, after):
+    """The glyph before and after a change, as the header draws it."""
+    both = before | after
+    xs, ys = [x for x, _ in both], [y for _, y in both]
+    rows = []
+    for y in range(min(ys), max(ys) + 1):
+        row = [("#" if (x, y) in px else ".") for px in (before, after)
+               for x in range(min(xs), max(xs) + 1)]
+        width = max(xs) - min(xs) + 1
+        rows.append("    " + "".join(row[:width]) + "  ->  " + "".join(row[width:]))
+    return "\n".join(rows)
 
 
 if __name__ == "__main__":
