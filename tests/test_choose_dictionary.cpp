@@ -2,6 +2,7 @@
 // files it opens or creates, and that the next command works on that pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,9 +162,10 @@ TEST(ChooseDictionary, ASubDirectoryIsAskedAgainAndZeroThenKeepsThePreviousPair)
     ScratchDir dir;
     write_dictionary(dir, kAnimals);
     std::filesystem::create_directory(dir.file(folder));
+    const std::string first = dir.file("first.png");
     const std::string shot = dir.file("again.png");
     const std::string refused = dir.file("refused.png");
-    EXPECT_EQ(run_program_in(dir, kOpenChoice + "\"sub\" Enter shot:" + refused +
+    EXPECT_EQ(run_program_in(dir, kOpenChoice + "shot:" + first + " \"sub\" Enter shot:" + refused +
                                       " Enter shot:" + shot + " \"0\" Enter" + kAddCowAndLeave),
               0);
     // A box says why before the name is asked for again.
@@ -173,6 +175,10 @@ TEST(ChooseDictionary, ASubDirectoryIsAskedAgainAndZeroThenKeepsThePreviousPair)
     EXPECT_FALSE(exists(dir, "SUB.DIC") && exists(dir, "SUB.IDX"));
     // The name field waits again on the choice screen, under its yellow top bar.
     EXPECT_GT(count_raw_pixels(bytes_of(dir, "again.raw"), 640, 4, 2, 635, 34, 14), 10000);
+    // The top bar still names the dictionary in use, not the refused name.
+    const std::vector<uint8_t> before = bytes_of(dir, "first.raw");
+    const std::vector<uint8_t> after = bytes_of(dir, "again.raw");
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 640 * 35, after.begin()));
   }
 }
 
