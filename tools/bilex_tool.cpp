@@ -187,6 +187,9 @@ std::string wait_seconds_of(const CommandLine& line, int& seconds) {
 // or the message to fail with.
 std::string lock_for_command(PairLock& lock, const PairNames& names, PairAccess access,
                              int seconds) {
+  // A reader of a pair that is not there has nothing to wait for, and leaves no lock files.
+  if (access == PairAccess::kRead && !file_exists(names.data) && !file_exists(names.index))
+    return "";
   const PairLockAnswer answer =
       lock_pair_waiting(lock, names.data, names.index, access, seconds * 1000);
   if (answer == PairLockAnswer::kLocked) return "";
