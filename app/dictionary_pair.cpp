@@ -65,11 +65,15 @@ bool looks_in_step(const FilePair& pair) {
          lengths[0] / kDictRecordSize == lengths[1] / kIndexRecordSize;
 }
 
-// Tells of a lock that met another program's (Retry or Abort), or that could not be taken (the
-// disk's prompt). Whether to try again.
-bool try_again(PairLockAnswer answer) {
+constexpr ScriptText kNoLockLine = centred_text("ใช้แฟ้มล็อกของพจนานุกรมไม่ได้", 27);
+
+// Tells of a lock that met another program's, or that could not be taken at all: the disk's
+// prompt for what the disk reported, else the box with the lock file's name (a link or a folder
+// in its place, no descriptor left). Whether to try again.
+bool try_again(PairLockAnswer answer, const PairLock& lock) {
   if (answer == PairLockAnswer::kInUse) return retry_abort_prompt(kInUseLine1, kInUseLine2) == 'R';
-  return io_error_prompt() == 'R';
+  if (critical_error.occurred) return io_error_prompt() == 'R';
+  return retry_abort_prompt(kNoLockLine, text_of_bytes(lock.failed_lock_file)) == 'R';
 }
 
 bool create_if_missing(const std::string& name, bool& created) {
@@ -111,7 +115,7 @@ bool lock_for_window(PairLock& lock, const FilePair& pair, PairAccess access) {
   for (;;) {
     const PairLockAnswer answer = lock_pair(lock, pair, access);
     if (answer == PairLockAnswer::kLocked) return true;
-    if (!try_again(answer)) return false;
+    if (!try_again(answer, lock)) return false;
   }
 }
 
@@ -142,7 +146,7 @@ int32_t lock_shown_entry(PairLock& lock, FilePair& pair, int32_t k, const DictRe
   PairLockAnswer answer = lock.held ? change_pair_lock(lock, PairAccess::kWrite)
                                     : lock_pair(lock, pair, PairAccess::kWrite);
   while (answer != PairLockAnswer::kLocked) {
-    if (!try_again(answer)) return kGaveUp;
+    if (!try_again(answer, lock)) return kGaveUp;
     answer = lock_pair(lock, pair, PairAccess::kWrite);
   }
   // Another program may have left the pair out of step only by being stopped in a change; the

@@ -60,6 +60,7 @@ std::string lock_file_of(const std::string& file_name) {
 PairLockAnswer lock_pair(PairLock& lock, const std::string& data_file_name,
                          const std::string& index_file_name, PairAccess access) {
   unlock_pair(lock);
+  lock.failed_lock_file.clear();
   struct Part {
     std::string file_name;
     std::string lock_path;
@@ -75,6 +76,7 @@ PairLockAnswer lock_pair(PairLock& lock, const std::string& data_file_name,
     if (answer != LockAnswer::kTaken) {
       const int saved = errno;
       release(lock);
+      if (answer != LockAnswer::kInUse) lock.failed_lock_file = parts[i].lock_path;
       errno = saved;
       return answer == LockAnswer::kInUse ? PairLockAnswer::kInUse : PairLockAnswer::kFailed;
     }

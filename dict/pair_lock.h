@@ -32,6 +32,7 @@ struct PairLock {
   std::array<int, 2> descriptors = {-1, -1};
   PairAccess access = PairAccess::kRead;
   bool held = false;
+  std::string failed_lock_file;  // after kFailed: the lock file that could not be used
 };
 
 // The lock file of a file of a pair.

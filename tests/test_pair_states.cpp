@@ -234,6 +234,22 @@ TEST(PairStates, IndexLongerThanItsDataFileIsCutInPlaceAndTold) {
 
 // Dictionary files the user may not write (root's files in a folder open to all, run as another
 // user): told before the screen opens, in one line naming the file, and nothing changed.
+// A lock file that is no file (a link put in its place) is never followed: the command says
+// which lock file it cannot use, with Retry and Abort, and Abort changes nothing.
+TEST(PairStates, ALockFileThatIsALinkIsToldAndNothingIsTouched) {
+  ScratchDir dir;
+  write_dictionary(dir, kThree);
+  const std::string elsewhere = dir.file("elsewhere");
+  fs::create_symlink(elsewhere, dir.file(".ENGLISH1.IDX.lock"));
+  const std::string shot = dir.file("no-lock.png");
+  EXPECT_EQ(
+      start_program(dir, "Space Right Right Enter Space shot:" + shot + " \"A\" Esc Enter").status,
+      0);
+  EXPECT_TRUE(shot_matches_golden(shot, "pair_lock_file_refused"));
+  EXPECT_FALSE(fs::exists(elsewhere));
+  EXPECT_EQ(read_entries(dir), kThree);
+}
+
 TEST(PairStates, FilesThatWillNotOpenForWritingAreTold) {
   for (const fs::perms mode :
        {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, fs::perms::none}) {

@@ -26,6 +26,9 @@ Module.bilexPage = (function () {
   const BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
 
   const keys = [];
+  // When the last key came, the last frame was drawn and the program last began to wait: for the
+  // benchmarks.
+  const times = {key: 0, keys: [], draw: 0, firstDraw: 0, waiting: 0};
   let wake = null;
   let waiting = false;
   let canvas = null;
@@ -55,6 +58,9 @@ Module.bilexPage = (function () {
     startAudio();
     if (ended !== null) return;
     keys.push({usage, modifiers: modifiersOf(event)});
+    times.key = performance.now();
+    times.keys.push(times.key);
+    if (times.keys.length > 32) times.keys.shift();
     wakeUp();
   }
 
@@ -72,10 +78,18 @@ Module.bilexPage = (function () {
     return [width, height];
   }
 
+  // Whether the program has drawn its screen yet (the graphics open), not only the black of
+  // the text screen.
+  function surfaceShown() {
+    return Module._web_graphics_open && Module._web_graphics_open();
+  }
+
   function draw(pixels, width, height, x, y, w, h) {
     if (!context) return;
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
     context.putImageData(new ImageData(bytes, width, height), 0, 0, x, y, w, h);
+    times.draw = performance.now();
+    if (!times.firstDraw && surfaceShown()) times.firstDraw = times.draw;
   }
 
   // --- waiting ---
@@ -304,7 +318,10 @@ Module.bilexPage = (function () {
 
   function setWaiting(flag) {
     waiting = !!flag;
-    if (waiting) everWaited = true;
+    if (waiting) {
+      everWaited = true;
+      times.waiting = performance.now();
+    }
   }
 
   // Whether the program waits for a key with none in its way: the tests type the next one then.
@@ -328,7 +345,7 @@ Module.bilexPage = (function () {
     attach, canvasSize, draw, takeKey: () => keys.shift() || null, wait, setWaiting, idle,
     clockSeconds, tone, sampleRate, printerByte, printerBytes: () => Uint8Array.from(printer),
     sheet, sheets, toneLog, toggleFullScreen, programEnded, filesNotSaved, filesSaved, storageUnavailable, say,
-    endedWith: () => ended, everWaited: () => everWaited, params,
+    times, endedWith: () => ended, everWaited: () => everWaited, params,
   };
 })();
 
