@@ -232,6 +232,52 @@ describe('WebStorage', () => {
     }
   });
 
+  test('a browser killed in the middle of a deletion leaves the pair whole', async () => {
+    const entries = 400000;
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bilex-profile-'));
+    let own = await h.launch(profile);
+    let page = await h.open(own, server.url, 'silent');
+    await h.waitIdle(page);
+    // A large pair, so that its rebuild is stored in many commits.
+    await page.evaluate(async (count) => {
+      const data = new Uint8Array(count * 93);
+      const index = new Uint8Array(count * 21);
+      for (let k = 0; k < count; ++k) {
+        const word = 'word' + String(k).padStart(7, '0');
+        data[k * 93] = index[k * 21] = word.length;
+        for (let c = 0; c < word.length; ++c) data[k * 93 + 1 + c] = index[k * 21 + 1 + c] = word.charCodeAt(c);
+      }
+      for (const name of ['ENGLISH1.DIC', 'ENGLISH1.IDX']) FS.unlink('/dict/' + name);
+      FS.writeFile('/dict/ENGLISH1.DIC', data);
+      FS.writeFile('/dict/ENGLISH1.IDX', index);
+      await Module.bilexStore.commit();
+    }, entries);
+    await page.reload();
+    await runPage(page, 'Space Enter "word0000100" Enter');
+    await h.waitIdle(page, 60000);
+    const commitsBefore = await page.evaluate(() => Module.bilexStore.commitLog.length);
+    await h.press(page, {code: 'KeyQ', ctrl: true});
+    await h.waitIdle(page);
+    await h.press(page, {code: 'KeyC', ctrl: true});
+    // Killed once the rebuild has stored part of itself.
+    await page.waitForFunction((n) => Module.bilexStore.commitLog.length >= n + 2, {polling: 1, timeout: 60000}, commitsBefore);
+    own.process().kill('SIGKILL');
+    await new Promise((r) => setTimeout(r, 500));
+    own = await h.launch(profile);
+    try {
+      page = await h.open(own, server.url, 'silent');
+      await h.waitIdle(page, 60000);
+      await runPage(page, 'Space');
+      await h.waitIdle(page, 60000);
+      const [data, index] = await pairBytes(page);
+      assert.strictEqual(data.length % 93, 0);
+      assert.strictEqual(data.length / 93, index.length / 21, 'the pair is out of step');
+      assert.ok([entries, entries - 1].includes(data.length / 93), `${data.length / 93} entries`);
+    } finally {
+      await own.close();
+    }
+  });
+
   test('two tabs adding words lose neither', async () => {
     const context = await browser.createBrowserContext();
     try {
