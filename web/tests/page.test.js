@@ -285,3 +285,69 @@ describe('WebFiles', () => {
     }
   });
 });
+
+describe('WebFilesInOut', () => {
+  // A download lands in a folder of the test's.
+  async function downloadsTo(page) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'bilex-downloads-'));
+    const client = await page.createCDPSession();
+    await client.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+    return folder;
+  }
+
+  async function waitForFile(file) {
+    for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+    return fs.readFileSync(file);
+  }
+
+  test('import through the file picker: bilex-tool\'s rules, all or nothing, the program sees it', async () => {
+    const {context, page} = await freshPage('silent&clock=2026-01-01 09:00:00');
+    try {
+      await runPage(page, 'Space');
+      await h.waitIdle(page);
+      const before = await pairBytes(page);
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bilex-import-'));
+      const bad = path.join(dir, 'bad.tsv');
+      fs.writeFileSync(bad, 'qwxyd\tshort\tlong\ntoo\tmany\tfields\there\n');
+      const picker = await page.$('#import-file');
+      await picker.uploadFile(bad);
+      await page.waitForFunction(() => !document.getElementById('tool-output').hidden);
+      const refused = await page.$eval('#tool-output', (e) => e.textContent);
+      assert.match(refused, /bad\.tsv:2: /);
+      assert.match(refused, /nothing was written/);
+      assert.deepStrictEqual(await pairBytes(page), before);
+      const good = path.join(dir, 'words.tsv');
+      fs.writeFileSync(good, 'qwxyd\tshort\tlong\n');
+      await picker.uploadFile(good);
+      await page.waitForFunction(() => /Imported/.test(document.getElementById('tool-output').textContent));
+      // The program finds the word at once.
+      const web = await runPage(page, 'Enter "qwxyd" Enter shot:found');
+      const native = runHeadless('Space Enter "qwxyd" Enter shot:found', {
+        dir: (() => {
+          const d = starterFolder();
+          execFileSync(path.join(NATIVE, 'bilex-tool'), ['import', 'ENGLISH1', good], {cwd: d});
+          return d;
+        })(),
+      });
+      assertSameScreen(web.found, native.shots.found, 'found');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('export as a TSV download, byte for byte as bilex-tool\'s', async () => {
+    const {context, page} = await freshPage('silent');
+    try {
+      await runPage(page, 'Space');
+      await h.waitIdle(page);
+      const folder = await downloadsTo(page);
+      await page.click('#export');
+      const web = await waitForFile(path.join(folder, 'ENGLISH1.tsv'));
+      const dir = starterFolder();
+      execFileSync(path.join(NATIVE, 'bilex-tool'), ['export', 'ENGLISH1', 'out.tsv'], {cwd: dir});
+      assert.ok(web.equals(fs.readFileSync(path.join(dir, 'out.tsv'))), 'the export differs from bilex-tool\'s');
+    } finally {
+      await context.close();
+    }
+  });
+});
