@@ -222,6 +222,25 @@ TEST_F(Interleavings, ADeletionBesideAnImportAndAStartStaysDone) {
   });
 }
 
+// A window deletes an entry while a second window opens another pair of the same folder, whose
+// opening clears away temporary files left there: TEMP.NME and TEMP.DTA are the folder's, not
+// the pair's, and the deletion's own are never taken from under it.
+TEST_F(Interleavings, ADeletionKeepsItsTemporaryFilesFromAnotherPairsOpening) {
+  const std::vector<std::string> deleting =
+      window(dir, "Space Enter \"bee\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter Esc Enter");
+  const std::vector<TestEntry> fruit = {{"fig", "", ""}};
+  at_every_point(dir, deleting, [&](Program& first) {
+    write_dictionary(dir, fruit, "FRUIT");
+    Program second =
+        start(dir, window(dir, "Space Right Right Right Enter \"fruit\" Enter Esc Enter", "second"),
+              "", "second");
+    EXPECT_EQ(second.status, 0) << read_text_file(second.err_file);
+    ASSERT_EQ(finish(first), 0) << read_text_file(first.err_file);
+    expect_headwords(dir, {{"act", 1}, {"bee", 0}, {"cat", 1}});
+    EXPECT_EQ(read_entries(dir, "FRUIT"), fruit);
+  });
+}
+
 // Two windows at once, on words without the letters that answer the box (R and A): the second,
 // run to its end while the first is stopped, either gets the pair and says it wrote (status 0),
 // or meets the box and never does (its keys run out, 124). Adding: both words are there, once.
