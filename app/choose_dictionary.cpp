@@ -168,6 +168,8 @@ void choose_dictionary(FilePair& pair) {
     const Refusal refusal = refusal_of(files);
     if (refusal.reason != nullptr) {
       tell_refusal(refusal);
+      // A refused name was never in use: the screen drawn again names the pair that still is.
+      pair = previous;
       continue;
     }
     // Opened (and mended, or made) alone: Abort while another program holds it keeps the pair

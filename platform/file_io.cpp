@@ -346,6 +346,7 @@ int file_create_plain(const std::string& name) {
   if (::lstat(disk_name.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) return refused_descriptor(FileKind::kFolder);
     if (::unlink(disk_name.c_str()) != 0 && errno != ENOENT) return failed_descriptor();
+    host_note_names_changed();
   }
   return create_regular(disk_name, true);
 }
@@ -556,7 +557,10 @@ bool file_exists(const std::string& name) {
 bool file_remove(const std::string& name) {
   if (injected_failure(FileOp::kRemove)) return false;
   const std::string disk_name = file_disk_name(name);
-  if (::unlink(disk_name.c_str()) == 0) return true;
+  if (::unlink(disk_name.c_str()) == 0) {
+    host_note_names_changed();
+    return true;
+  }
   if (errno == EISDIR || (errno == EPERM && kind_on_disk(disk_name) == FileKind::kFolder))
     return refuse(FileKind::kFolder);
   return failed();
@@ -603,6 +607,7 @@ bool file_replace(const std::string& from, const std::string& to) {
   std::string target = to_name;
   if (to_kind == FileKind::kRegular && !file_link_target(to_name, target)) return false;
   if (::rename(from_name.c_str(), target.c_str()) != 0) return failed();
+  host_note_names_changed();
   record(FileOp::kRename, absolute_path(from_name), absolute_path(target));
   return true;
 }
@@ -616,6 +621,7 @@ bool file_rename_new(const std::string& from, const std::string& to) {
     return failed();
   }
   if (host_rename_new(from_name.c_str(), to_name.c_str()) != 0) return failed();
+  host_note_names_changed();
   record(FileOp::kRename, absolute_path(from_name), absolute_path(to_name));
   return true;
 }

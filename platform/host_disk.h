@@ -37,6 +37,8 @@ bool host_commit_files();
 void host_note_written(int descriptor, int64_t offset, int64_t bytes);
 // After a file's length was set (a new file, an emptied one, a cut).
 void host_note_length(int descriptor, int64_t length);
+// After a name was renamed or removed.
+void host_note_names_changed();
 
 // Before a file is opened or the folder is listed: in the browser, what other tabs of the page
 // stored since this one last looked is read in first. Nothing to do on Linux.

@@ -166,6 +166,8 @@ void host_note_written(int, int64_t, int64_t) {}
 
 void host_note_length(int, int64_t) {}
 
+void host_note_names_changed() {}
+
 void host_refresh_files() {}
 
 int host_lock(int descriptor, bool exclusive) {

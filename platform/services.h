@@ -1,6 +1,7 @@
 // Keyboard, speaker, clock, disk, directory and printer services as a DOS program sees them.
-// The operations that differ between the window and the replay runner live in a backend
-// (platform/sdl or platform/headless); exactly one backend is linked into each executable.
+// The operations that differ between the window, the replay runner and the web page live in a
+// backend (platform/sdl, platform/headless or platform/web); exactly one backend is linked into
+// each executable.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -187,6 +187,16 @@ TEST_F(BilexTool, ExportRefusesToWriteOverThePairItReads) {
   }
 }
 
+// Reading a dictionary that is not there fails without leaving anything in the folder, not even
+// the lock files that a dictionary there has.
+TEST_F(BilexTool, ReadingAMissingPairLeavesNothingBehind) {
+  for (const char* command : {"lookup NOPE x", "export NOPE"}) {
+    EXPECT_EQ(run_tool(dir, command).status, 1) << command;
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".NOPE.DIC.lock"))) << command;
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".NOPE.IDX.lock"))) << command;
+  }
+}
+
 // A data file and an index of two spellings are no one dictionary's: refused, naming both, and
 // nothing is read or written; the spelling given finds its own family beside another.
 TEST_F(BilexTool, APairIsOneFamilyOfNames) {

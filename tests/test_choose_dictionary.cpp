@@ -2,6 +2,7 @@
 // files it opens or creates, and that the next command works on that pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,9 +162,10 @@ TEST(ChooseDictionary, ASubDirectoryIsAskedAgainAndZeroThenKeepsThePreviousPair)
     ScratchDir dir;
     write_dictionary(dir, kAnimals);
     std::filesystem::create_directory(dir.file(folder));
+    const std::string first = dir.file("first.png");
     const std::string shot = dir.file("again.png");
     const std::string refused = dir.file("refused.png");
-    EXPECT_EQ(run_program_in(dir, kOpenChoice + "\"sub\" Enter shot:" + refused +
+    EXPECT_EQ(run_program_in(dir, kOpenChoice + "shot:" + first + " \"sub\" Enter shot:" + refused +
                                       " Enter shot:" + shot + " \"0\" Enter" + kAddCowAndLeave),
               0);
     // A box says why before the name is asked for again.
@@ -173,6 +175,10 @@ TEST(ChooseDictionary, ASubDirectoryIsAskedAgainAndZeroThenKeepsThePreviousPair)
     EXPECT_FALSE(exists(dir, "SUB.DIC") && exists(dir, "SUB.IDX"));
     // The name field waits again on the choice screen, under its yellow top bar.
     EXPECT_GT(count_raw_pixels(bytes_of(dir, "again.raw"), 640, 4, 2, 635, 34, 14), 10000);
+    // The top bar still names the dictionary in use, not the refused name.
+    const std::vector<uint8_t> before = bytes_of(dir, "first.raw");
+    const std::vector<uint8_t> after = bytes_of(dir, "again.raw");
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 640 * 35, after.begin()));
   }
 }
 
@@ -196,6 +202,39 @@ TEST(ChooseDictionary, AMixedFamilyOrALinkToNothingIsToldAndAskedAgain) {
   EXPECT_EQ(read_file_bytes(dir.file("mydict.IDX")), index);
   EXPECT_EQ(string_of(read_file_bytes(dir.file("MYDICT.DIC"))), "an export, no dictionary");
   EXPECT_EQ(read_entries(dir), with_cow(kAnimals));
+}
+
+// A dictionary whose data file may not be written, or not even read, is refused with a box that
+// says which, for a user other than the files' owner; nothing is changed.
+TEST(ChooseDictionary, AReadOnlyOrUnreadableDictionaryIsToldAndAskedAgain) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  write_dictionary(dir, kAnimals);
+  write_dictionary(dir, kFruit, "MINE");
+  write_dictionary(dir, kFruit, "SHUT");
+  fs::copy_file(std::string(BILEX_BUILD_DIR) + "/LOGO.PIC", dir.file("LOGO.PIC"));
+  for (const auto& item : fs::directory_iterator(dir.path))
+    fs::permissions(item.path(), fs::perms::owner_read | fs::perms::owner_write |
+                                     fs::perms::group_read | fs::perms::group_write |
+                                     fs::perms::others_read | fs::perms::others_write);
+  fs::permissions(dir.path, fs::perms::all);
+  fs::permissions(dir.file("MINE.DIC"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir.file("SHUT.DIC"), fs::perms::none);
+  const std::vector<uint8_t> mine = read_file_bytes(dir.file("MINE.DIC"));
+  const std::string keys = kOpenChoice + "\"mine\" Enter shot:" + dir.file("read-only.png") +
+                           " Enter \"shut\" Enter shot:" + dir.file("unreadable.png") +
+                           " Enter \"0\" Enter" + kLeave;
+  write_file_bytes(dir.file("keys.txt"), ::bytes_of(keys));
+  const int status = run_as_another_user([&dir] {
+    return run_headless("--dir '" + dir.path + "' --keys '" + dir.file("keys.txt") + "'");
+  });
+  if (status == kNoOtherUser) GTEST_SKIP() << "needs root, to leave it for another user";
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(shot_matches_golden(dir.file("read-only.png"), "choice_refused_read_only"));
+  EXPECT_TRUE(shot_matches_golden(dir.file("unreadable.png"), "choice_refused_unreadable"));
+  EXPECT_EQ(read_file_bytes(dir.file("MINE.DIC")), mine);
+  EXPECT_EQ(read_entries(dir), kAnimals);
 }
 
 TEST(ChooseDictionary, TheScreenListsTheDataFilesWhileTheNameIsTyped) {

@@ -38,28 +38,43 @@ int expect_flushed_in_order(const std::vector<FileEvent>& events) {
   return renames;
 }
 
+// In the folder of the pair, and with the pair as links into two folders of their own, where
+// each new file is renamed in its own file's folder and both folders are flushed.
 TEST_F(FlushOrder, DeletionRebuildAndImport) {
-  write_dictionary(dir, {{"act", "", ""}, {"bee", "", ""}, {"cat", "", ""}});
-  file_io_record(true);
-  delete_entry(pair, 1);
-  close_file(data);
-  close_file(index);
-  EXPECT_EQ(expect_flushed_in_order(file_io_recorded()), 2);
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "linked into two folders" : "in place");
+    write_dictionary(dir, {{"act", "", ""}, {"bee", "", ""}, {"cat", "", ""}});
+    if (linked) {
+      for (const char* name : {"ENGLISH1.DIC", "ENGLISH1.IDX"}) {
+        const std::string folder = dir.file(std::string(name).substr(9));  // DIC, IDX
+        std::filesystem::create_directory(folder);
+        std::filesystem::rename(dir.file(name), folder + "/" + name);
+        std::filesystem::create_symlink(folder + "/" + name, dir.file(name));
+      }
+    }
+    file_io_record(true);
+    delete_entry(pair, 1);
+    close_file(data);
+    close_file(index);
+    EXPECT_EQ(expect_flushed_in_order(file_io_recorded()), 2);
 
-  // An index out of step with its data file is rebuilt from it.
-  write_file_bytes(dir.file("ENGLISH1.IDX"), std::vector<uint8_t>(21, 0));
-  file_io_record(true);
-  EXPECT_FALSE(mend_pair("ENGLISH1.DIC", "ENGLISH1.IDX").refused);
-  EXPECT_EQ(expect_flushed_in_order(file_io_recorded()), 1);
-  EXPECT_EQ(read_index_headwords(dir), (std::vector<std::string>{"act", "cat"}));
+    // An index out of step with its data file is rebuilt from it.
+    write_file_bytes(dir.file("ENGLISH1.IDX"), std::vector<uint8_t>(21, 0));
+    file_io_record(true);
+    EXPECT_FALSE(mend_pair("ENGLISH1.DIC", "ENGLISH1.IDX").refused);
+    EXPECT_EQ(expect_flushed_in_order(file_io_recorded()), 1);
+    EXPECT_EQ(read_index_headwords(dir), (std::vector<std::string>{"act", "cat"}));
 
-  file_io_record(true);
-  AppendFailure failure;
-  EXPECT_TRUE(
-      append_entries("ENGLISH1.DIC", "ENGLISH1.IDX", {record_of({"dog", "", ""})}, failure));
-  EXPECT_EQ(expect_flushed_in_order(file_io_recorded()), 2);
-  file_io_record(false);
-  EXPECT_EQ(read_index_headwords(dir), (std::vector<std::string>{"act", "cat", "dog"}));
+    file_io_record(true);
+    AppendFailure failure;
+    EXPECT_TRUE(
+        append_entries("ENGLISH1.DIC", "ENGLISH1.IDX", {record_of({"dog", "", ""})}, failure));
+    EXPECT_EQ(expect_flushed_in_order(file_io_recorded()), 2);
+    file_io_record(false);
+    EXPECT_EQ(read_index_headwords(dir), (std::vector<std::string>{"act", "cat", "dog"}));
+    EXPECT_EQ(std::filesystem::is_symlink(dir.file("ENGLISH1.DIC")), linked);
+    EXPECT_EQ(std::filesystem::is_symlink(dir.file("ENGLISH1.IDX")), linked);
+  }
 }
 
 }  // namespace

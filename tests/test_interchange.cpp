@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/dictionary_fixture.h"
@@ -500,6 +501,27 @@ TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
   write_text(dir.file("w.idx"), idx.substr(0, idx.size() - 3));
   EXPECT_TRUE(entries_read(DictFormat::kStardict, dir.file("w.ifo"), error).empty());
   EXPECT_EQ(error, "w.idx is damaged at its entry 5");
+  // An .idx cut after a whole entry, or an .ifo that disagrees with its files, is damaged too.
+  const std::string ifo = read_text_file(dir.file("w.ifo"));
+  const auto replaced = [&ifo](const std::string& from, const std::string& to) {
+    std::string text = ifo;
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::string idx_size = "idxfilesize=" + std::to_string(idx.size());
+  const size_t last_entry = idx.rfind("eel");
+  for (const auto& [idx_text, ifo_text, said] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {idx.substr(0, last_entry), ifo, "w.ifo says wordcount=5, but w.idx holds 4 entries"},
+           {idx, replaced(idx_size, "idxfilesize=7"),
+            "w.ifo says idxfilesize=7, but w.idx holds " + std::to_string(idx.size()) + " bytes"},
+           {idx, replaced("synwordcount=4", "synwordcount=3"),
+            "w.ifo says synwordcount=3, but w.syn holds 4 words"}}) {
+    write_text(dir.file("w.idx"), idx_text);
+    write_text(dir.file("w.ifo"), ifo_text);
+    EXPECT_TRUE(entries_read(DictFormat::kStardict, dir.file("w.ifo"), error).empty());
+    EXPECT_EQ(error, said);
+  }
+  write_text(dir.file("w.ifo"), ifo);
   std::filesystem::remove(dir.file("w.dict"));
   write_text(dir.file("w.idx"), idx);
   EXPECT_TRUE(entries_read(DictFormat::kStardict, dir.file("w.ifo"), error).empty());

@@ -161,6 +161,29 @@ TEST_F(Interleavings, TwoImportsLoseNeitherAndNeverMix) {
   });
 }
 
+// An import killed at any point holds nothing afterwards: a window started then gets the pair,
+// mends what the import left, and adds its word; the import's entries are all there or none.
+TEST_F(Interleavings, AnImportKilledAnywhereLeavesThePairToTheNextProgram) {
+  write_file_bytes(dir.file("a.tsv"), bytes_of("apple\nacorn\n"));
+  const std::vector<std::string> adding = window(
+      dir, "Space Right Right Enter Space \"type\" Enter Enter Enter Ctrl-C \"0\" Enter Esc Enter",
+      "second");
+  at_every_point(dir, tool("import ENGLISH1 a.tsv"), [&](Program& first) {
+    if (first.stopped) {
+      kill(first.pid, SIGKILL);
+      wait_for(first.pid, 0);
+      first.stopped = false;
+    }
+    Program second = start(dir, adding, "", "second");
+    ASSERT_EQ(second.status, 0) << read_text_file(second.err_file);
+    std::vector<std::string> words;
+    for (const TestEntry& entry : read_entries(dir)) words.push_back(entry.headword);
+    const int imported = static_cast<int>(std::count(words.begin(), words.end(), "apple"));
+    expect_headwords(dir, {{"act", 1}, {"type", 1}, {"apple", imported}, {"acorn", imported}});
+    EXPECT_LE(imported, 1);
+  });
+}
+
 // A window adds a word while an import comes in: the window's word and the import's (when it
 // said so) are both there.
 TEST_F(Interleavings, AWindowAddingBesideAnImportLosesNeither) {
@@ -230,6 +253,25 @@ TEST_F(Interleavings, PairsOfOtherNamesInOneFolderNeverWaitForEachOther) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("OTHER.IDX.new")));
   });
   EXPECT_GT(held, 0);
+}
+
+// A window deletes an entry while a second window opens another pair of the same folder, whose
+// opening clears away temporary files left there: TEMP.NME and TEMP.DTA are the folder's, not
+// the pair's, and the deletion's own are never taken from under it.
+TEST_F(Interleavings, ADeletionKeepsItsTemporaryFilesFromAnotherPairsOpening) {
+  const std::vector<std::string> deleting =
+      window(dir, "Space Enter \"bee\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter Esc Enter");
+  const std::vector<TestEntry> fruit = {{"fig", "", ""}};
+  at_every_point(dir, deleting, [&](Program& first) {
+    write_dictionary(dir, fruit, "FRUIT");
+    Program second =
+        start(dir, window(dir, "Space Right Right Right Enter \"fruit\" Enter Esc Enter", "second"),
+              "", "second");
+    EXPECT_EQ(second.status, 0) << read_text_file(second.err_file);
+    ASSERT_EQ(finish(first), 0) << read_text_file(first.err_file);
+    expect_headwords(dir, {{"act", 1}, {"bee", 0}, {"cat", 1}});
+    EXPECT_EQ(read_entries(dir, "FRUIT"), fruit);
+  });
 }
 
 // Two windows at once, on words without the letters that answer the box (R and A): the second,

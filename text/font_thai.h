@@ -33,6 +33,29 @@
 // into its head and whose right end rises; ้ is an open hook; ํ and the circle of ำ are the same
 // small ring; ุ is a stem under a knot and ู the same with a foot that turns up to the right; ่
 // thickens at its foot and ๋ is a thin cross.
+// Judged at 1x and 2x in words and running text beside two faces made for screens, Debian's
+// thai8x13 (an 8-row body) and TlwgMono drawn one bit deep at the same 9-row body:
+// - The bodies are as tall as TlwgMono's and a row taller than thai8x13's, and the letters keep
+//   thai8x13's rhythm: one-pixel strokes, two blank columns between letters, even colour along
+//   the line. At 1x a line reads as Thai and not as a row of blots; TlwgMono at 1-bit is wider
+//   and its heads come out uneven, some of them a single pixel.
+// - Heads: a ring where the letter is round at that corner (ข ช ผ ฝ ย น ห ษ), a knot where it is
+//   small (ถ ฤ ณ ญ ฒ and the marks ุ ู), a hook where a ring would crowd a stem (บ ป ม พ ฟ ท);
+//   thai8x13 uses knots almost everywhere, which reads well at 2x but fills in at 1x.
+// - ก ค ง จ ฉ ด ต ถ ภ ว อ: pointed or rounded domes, open where the letter is open; ต is told
+//   from ถ and ด by its notch and by the stroke its head sends up into the bowl, as in print.
+// - ข ช ซ: ซ is ช with a spike between head and stem, as the serration of print; the tails of ช
+//   ซ ศ ส ฮ rise a step out to the right, as thai8x13's do.
+// - ผ ฝ พ ฟ: ผ ฝ keep the low point of the middle at row 8, พ ฟ carry it to the top as one
+//   peak over two legs, the shape print has; TlwgMono and thai8x13 tell them apart the same way.
+//   OCR still takes some พ for ผ (the tuning search asks for a cross-bar, the "A" that a reader
+//   takes for noise, and it is not drawn).
+// - The rare ฎ ฏ ฐ ฑ ฒ ฬ are drawn with all their strokes and their counters open at 1x; their
+//   feet and crowns are as thai8x13 draws them, one pixel lighter.
+// - Marks: the upper vowels are open arcs on a flat foot like thai8x13's, ั keeps a hooked head
+//   and sits to the right where OCR and the eye both look for it, ๋ is a plain cross, ํ a small
+//   ring; the tone marks are placed over the right half of the letter, which at 2x reads closer
+//   to print than thai8x13's centred marks.
 #pragma once
 #include "text/font_picture.h"
 
@@ -75,7 +98,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ..#...#.
         ..#...#.
         ..#...#.
-        ..#####.
+        ..####..
         ........
         ........
     )"),
@@ -186,7 +209,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         .......#
         ......##
-        ###.#.#.
+        ##..#.#.
         #.###.#.
         ###...#.
         ...#..#.
@@ -313,7 +336,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .#...#.#
         .##..#.#
         .#.#.###
-        .###.#.#
+        .##..#.#
         ........
         ........
     )"),
@@ -330,7 +353,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .#..#..#
         .##.#..#
         .##.#.##
-        ....##.#
+        .....#.#
         ........
         ........
     )"),
@@ -475,7 +498,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .###....
+        .###...#
         .#.#...#
         .###...#
         .#.....#
@@ -551,7 +574,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...#...#
         .###...#
         .#.#...#
-        .###...#
+        .##....#
         ........
         ........
     )"),
@@ -594,7 +617,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .######.
+        ..#####.
         .#......
         .####...
         ....##..
@@ -653,7 +676,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ......#.
         ......#.
         ....#.#.
-        ....###.
+        ....##..
         ........
         ........
     )"),
@@ -661,7 +684,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     whole(197, 163, R"(
         ........
         .......#
-        ......#.
+        ......##
         ...##.#.
         ..#..##.
         .#....#.
@@ -679,7 +702,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ........
         ........
         ........
-        .##....#
+        .#.....#
         #.#....#
         ###....#
         ..#..#.#
@@ -732,7 +755,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ....#..#
         .##.#..#
         ..#.#..#
-        .##.#..#
+        .#..#..#
         .#..#..#
         .#..#..#
         .#..#..#
@@ -867,7 +890,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     own(210, R"(
         ........
         ..###...
-        .#...#..
+        .#......
         .###....
         ....#...
         ....#...

@@ -17,6 +17,7 @@
 #include "dict/pair_family.h"
 #include "dict/pair_lock.h"
 #include "dict/read_only.h"
+#include "platform/ascii_case.h"
 #include "text/utf8.h"
 #include "tools/command_line.h"
 #include "tools/format_commands.h"
@@ -90,8 +91,7 @@ struct PairNames {
 // found as one family of names (the spelling given, else the one spelling there).
 PairNames pair_names(std::string name) {
   if (name.size() > 4) {
-    std::string extension = name.substr(name.size() - 4);
-    for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    const std::string extension = ascii_upper(name.substr(name.size() - 4));
     if (extension == ".DIC" || extension == ".IDX") name.resize(name.size() - 4);
   }
   const PairFiles files = find_pair_files(name);
@@ -187,6 +187,9 @@ std::string wait_seconds_of(const CommandLine& line, int& seconds) {
 // or the message to fail with.
 std::string lock_for_command(PairLock& lock, const PairNames& names, PairAccess access,
                              int seconds) {
+  // A reader of a pair that is not there has nothing to wait for, and leaves no lock files.
+  if (access == PairAccess::kRead && !file_exists(names.data) && !file_exists(names.index))
+    return "";
   const PairLockAnswer answer =
       lock_pair_waiting(lock, names.data, names.index, access, seconds * 1000);
   if (answer == PairLockAnswer::kLocked) return "";
@@ -213,9 +216,7 @@ std::string folder_part(const std::string& path) {
 
 std::string upper_last_part(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return name;
+  return ascii_upper(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 // Whether two paths name one name of one folder but for the case of its letters.

@@ -5,6 +5,7 @@
 # with clang and runs each for 30 seconds over its seeds.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+bilex_test_packages=yes
 . "$top/tools/install-packages.sh"
 jobs=$(nproc)
 for variant in plain sanitize; do

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "dict/dict_files.h"
@@ -157,7 +160,16 @@ struct IfoFacts {
   std::string version;
   int offset_bytes = 4;
   std::string types;  // sametypesequence, or "" when each field names its type
+  // What the .ifo says the .idx and .syn hold, when it says it.
+  std::optional<uint64_t> word_count, idx_file_size, syn_word_count;
 };
+
+std::optional<uint64_t> ifo_number(std::string_view value) {
+  uint64_t number = 0;
+  const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (failure != std::errc() || end != value.data() + value.size()) return std::nullopt;
+  return number;
+}
 
 bool read_ifo(const std::string& path, IfoFacts& facts, std::string& error) {
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -186,6 +198,9 @@ bool read_ifo(const std::string& path, IfoFacts& facts, std::string& error) {
     if (key == "version") facts.version = value;
     if (key == "idxoffsetbits" && value == "64") facts.offset_bytes = 8;
     if (key == "sametypesequence") facts.types = value;
+    if (key == "wordcount") facts.word_count = ifo_number(value);
+    if (key == "idxfilesize") facts.idx_file_size = ifo_number(value);
+    if (key == "synwordcount") facts.syn_word_count = ifo_number(value);
   }
   return true;
 }
@@ -339,6 +354,24 @@ bool read_stardict(const std::string& named_path, const TakeEntry& take, std::st
   std::vector<uint64_t> targets;
   if (file_exists(syn_path) && !read_words(syn_path, 4, words, synonyms, targets, 0, error))
     return false;
+  // An .idx cut off after a whole entry reads as a shorter dictionary: only the .ifo's counts
+  // tell, as they tell StarDict's readers, which refuse such a dictionary too.
+  uint64_t idx_bytes = 0;
+  for (const WordPlace& place : places)
+    idx_bytes += place.word_size + 1 + static_cast<uint64_t>(facts.offset_bytes) + 4;
+  const std::string ifo_name = file_name_part(base + ".ifo");
+  const auto disagree = [&](std::string_view key, uint64_t said, const std::string& path,
+                            uint64_t found, std::string_view unit) {
+    error = ifo_name + " says " + std::string(key) + "=" + std::to_string(said) + ", but " +
+            file_name_part(path) + " holds " + std::to_string(found) + " " + std::string(unit);
+    return false;
+  };
+  if (facts.word_count && *facts.word_count != places.size())
+    return disagree("wordcount", *facts.word_count, idx_path, places.size(), "entries");
+  if (facts.idx_file_size && *facts.idx_file_size != idx_bytes)
+    return disagree("idxfilesize", *facts.idx_file_size, idx_path, idx_bytes, "bytes");
+  if (facts.syn_word_count && file_exists(syn_path) && *facts.syn_word_count != synonyms.size())
+    return disagree("synwordcount", *facts.syn_word_count, syn_path, synonyms.size(), "words");
   std::vector<std::pair<uint64_t, uint32_t>> synonyms_of;  // target, synonym
   for (size_t k = 0; k < synonyms.size(); ++k)
     synonyms_of.push_back({targets[k], static_cast<uint32_t>(k)});

@@ -147,9 +147,15 @@ Module.bilexStore = (function () {
     });
   }
 
+  // Set when a name may have been made, renamed or removed since the last commit: only then is
+  // the folder read to find out.
+  // (true at first: files made before the program ran, the starter pair, are looked for).
+  let namesChanged = true;
+
   function hasChanges() {
     if (!db) return false;
     if (dirty.size > 0) return true;
+    if (!namesChanged) return false;
     const now = folderNow();
     if (now.size !== committed.size) return true;
     for (const entry of now) {
@@ -171,6 +177,7 @@ Module.bilexStore = (function () {
   }
 
   function noteLength(fd, length) {
+    namesChanged = true;
     const node = nodeOfDescriptor(fd);
     if (!node) return;
     const entry = dirtyEntry(node);
@@ -183,8 +190,13 @@ Module.bilexStore = (function () {
 
   // Writes every change since the last commit in one transaction: 0, or ENOSPC / EIO. On a
   // failure nothing of it is stored and the changes stay waiting.
+  // The last commits: how long each took and how many blocks it wrote, for the benchmarks.
+  const commitLog = [];
+
   async function commit() {
     if (!db) return 0;
+    const started = performance.now();
+    let blocksWritten = 0;
     const now = folderNow();
     const namedIds = new Set();
     const fresh = new Set();  // nodes never stored: all their blocks go
@@ -225,6 +237,7 @@ Module.bilexStore = (function () {
         const end = Math.min((n + 1) * BLOCK, length);
         const bytes = contents ? contents.slice(n * BLOCK, end) : new Uint8Array(end - n * BLOCK);
         blocks.put(bytes, [id, n]);
+        ++blocksWritten;
       }
       if (storedCount > count) blocks.delete(IDBKeyRange.bound([id, count], [id, Infinity]));
       newLengths.set(id, length);
@@ -259,6 +272,8 @@ Module.bilexStore = (function () {
         event.preventDefault();  // the abort that follows tells the outcome
       };
     });
+    commitLog.push({ms: performance.now() - started, end: performance.now(), blocks: blocksWritten, result});
+    if (commitLog.length > 100) commitLog.shift();
     if (result !== 0) {
       // Not stored: the fresh files are fresh again, so that the next commit writes them whole.
       for (const node of fresh) delete node.bilexId;
@@ -281,6 +296,7 @@ Module.bilexStore = (function () {
     }
     dirty.clear();
     waitingBytes = 0;
+    namesChanged = false;
     if (channel) channel.postMessage('committed');
     if (lastError !== 0) Module.bilexPage.filesSaved();
     lastError = 0;
@@ -301,14 +317,21 @@ Module.bilexStore = (function () {
 
   // --- locks: Web Locks by the lock file's path, held until let go ---
 
-  const heldLocks = new Map();  // descriptor -> function that lets the lock go
+  const heldLocks = new Map();  // descriptor -> {letGo, gone}: lets the lock go; resolves once gone
+  let releases = [];  // locks let go whose release the browser has not finished
 
   function unlock(fd) {
-    const release = heldLocks.get(fd);
-    if (release) {
+    const held = heldLocks.get(fd);
+    if (held) {
       heldLocks.delete(fd);
-      release();
+      held.letGo();
+      releases.push(held.gone);
     }
+  }
+
+  // The program or command has ended: every lock it holds goes, as a process's do.
+  function releaseAll() {
+    for (const fd of Array.from(heldLocks.keys())) unlock(fd);
   }
 
   // Resolves to 0 once the lock is held, 1 when another holds one that conflicts. A lock taken
@@ -318,21 +341,30 @@ Module.bilexStore = (function () {
     if (!navigator.locks) return 0;
     const stream = FS.getStream(fd);
     if (!stream) return 1;
+    // A lock this tab let go is gone before the next is asked for, as with flock.
+    if (releases.length) {
+      const waiting = releases;
+      releases = [];
+      await Promise.all(waiting);
+    }
     const name = 'bilex:' + stream.path;
-    const granted = await new Promise((resolve) => {
-      navigator.locks.request(name, {mode: exclusive ? 'exclusive' : 'shared', ifAvailable: true},
-          (held) => {
-            if (!held) {
-              resolve(false);
-              return undefined;
-            }
-            return new Promise((letGo) => {
-              heldLocks.set(fd, letGo);
-              resolve(true);
-            });
-          }).catch(() => resolve(false));
-    });
-    if (!granted) return 1;
+    let letGo = null;
+    let answer = null;
+    const granted = new Promise((resolve) => answer = resolve);
+    // The request's own promise settles once the lock is gone again.
+    const gone = navigator.locks.request(name, {mode: exclusive ? 'exclusive' : 'shared', ifAvailable: true},
+        (held) => {
+          if (!held) {
+            answer(false);
+            return undefined;
+          }
+          return new Promise((release) => {
+            letGo = release;
+            answer(true);
+          });
+        }).catch(() => answer(false));
+    if (!(await granted)) return 1;
+    heldLocks.set(fd, {letGo, gone});
     await refresh();
     return 0;
   }
@@ -405,6 +437,6 @@ Module.bilexStore = (function () {
     return FS.readFile(FOLDER + '/' + name);
   }
 
-  return {load, hasChanges, isStale: () => stale, setLimit: (bytes) => limit = bytes, noteWritten, noteLength, commit, freeBytes, lock, unlock, refresh,
+  return {releaseAll, commitLog, load, hasChanges, noteNamesChanged: () => namesChanged = true, isStale: () => stale, setLimit: (bytes) => limit = bytes, noteWritten, noteLength, commit, freeBytes, lock, unlock, refresh,
     readFile, FOLDER};
 })();

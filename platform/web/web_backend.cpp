@@ -271,11 +271,16 @@ uint8_t printer_ready = 0x90;  // selected, not busy
 
 // --- clock ---
 
+// The menu's clock reads the time on every pass of a tight loop: convert once a second.
 std::tm local_now() {
+  static time_t cached_seconds = -1;
+  static std::tm cached = {};
   const auto seconds = static_cast<time_t>(page_clock_seconds());
-  std::tm now = {};
-  localtime_r(&seconds, &now);
-  return now;
+  if (seconds != cached_seconds) {
+    localtime_r(&seconds, &cached);
+    cached_seconds = seconds;
+  }
+  return cached;
 }
 
 }  // namespace
@@ -297,6 +302,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int16_t* web_speaker_fill(int count, double star
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* web_shown_page() {
   return surface.pages[surface.shown_page & 1];
 }
+extern "C" EMSCRIPTEN_KEEPALIVE int web_graphics_open() {
+  return surface.is_open ? 1 : 0;
+}
 extern "C" EMSCRIPTEN_KEEPALIVE int web_screen_width() {
   return surface.width;
 }
@@ -316,8 +324,9 @@ uint8_t next_key() {
   return key_queue_next_byte(keys);
 }
 
+// Keys typed during a delay are taken there, and a run of polls takes them when it waits: a poll
+// itself does not ask the page, which would cost more than the poll is worth.
 bool key_waiting() {
-  take_keys();
   if (key_queue_has_key(keys)) return true;
   set_waiting(true);
   if (!poll_found_no_key(polls, now_us)) return false;
@@ -343,15 +352,25 @@ void tone_off() {
 
 void delay_ms(uint16_t milliseconds) {
   const double end = music_now_ms() + milliseconds;
-  if (frame_wanted() && page_now_ms() - canvas.last_present_ms >= kFrameMs) present();
   for (;;) {
-    const double now = page_now_ms();
+    double now = page_now_ms();
+    // What was drawn is shown within a frame, also in the middle of a long delay (the start
+    // picture during the tune's first note).
+    double wake = end;
+    if (frame_wanted()) {
+      const double due = canvas.last_present_ms + kFrameMs;
+      if (now >= due) {
+        present();
+        now = page_now_ms();
+      } else if (due < wake) {
+        wake = due;
+      }
+    }
     if (now >= end) break;
     // A key typed meanwhile goes into the buffer now, as the BIOS would have taken it.
     take_keys();
-    emscripten_sleep(static_cast<unsigned>(end - now + 0.999));
+    emscripten_sleep(static_cast<unsigned>(wake - now + 0.999));
     take_keys();
-    if (frame_wanted() && page_now_ms() - canvas.last_present_ms >= kFrameMs) present();
   }
   canvas.last_yield_ms = page_now_ms();
   last_delay_end_ms = end;

@@ -28,6 +28,7 @@ EM_JS(double, store_note_written, (int descriptor, double offset, double bytes),
       { return Module.bilexStore.noteWritten(descriptor, offset, bytes); });
 EM_JS(void, store_note_length, (int descriptor, double length),
       { Module.bilexStore.noteLength(descriptor, length); });
+EM_JS(void, store_note_names_changed, (), { Module.bilexStore.noteNamesChanged(); });
 // The quota left, less what waits to be committed; negative when the browser cannot tell.
 EM_ASYNC_JS(double, store_free_bytes, (), { return await Module.bilexStore.freeBytes(); });
 
@@ -119,4 +120,8 @@ void host_unlock(int descriptor) {
 
 void host_refresh_files() {
   if (store_is_stale()) store_refresh();
+}
+
+void host_note_names_changed() {
+  store_note_names_changed();
 }

@@ -1,0 +1,196 @@
+// The page's speed beside the native program's, in one run: a look-up that scans 1,000,000
+// entries, a one-record change and a deletion saved, the page's load to the program, a key to
+// the canvas, and the processor time at the menu. The native figures come from the Google
+// Benchmark programs of the same build (bench_lookup, bench_lock, bench_delete, bench_window).
+//   node bench/web/run.js SITE NATIVE_BUILD     (tools/run-web-bench.sh passes both)
+'use strict';
+const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const h = require('../../web/tests/harness');
+
+const [SITE, NATIVE] = process.argv.slice(2);
+const ENTRIES = 1000000;
+
+// The native benchmarks' counters and times, by benchmark name.
+function nativeBench(program, filter) {
+  const file = path.join(NATIVE, program);
+  if (!fs.existsSync(file)) return null;
+  try {
+    const out = execFileSync(file, ['--benchmark_format=json', '--benchmark_filter=' + filter],
+        {stdio: ['ignore', 'pipe', 'ignore'], timeout: 600000});
+    return JSON.parse(out.toString()).benchmarks;
+  } catch (e) {
+    return null;
+  }
+}
+
+// bench_window's report: the lines it prints, by what they measure.
+function windowBench() {
+  const file = path.join(NATIVE, 'bench_window');
+  if (!fs.existsSync(file)) return {};
+  try {
+    const out = execFileSync(file, [], {stdio: ['ignore', 'pipe', 'ignore'], timeout: 120000}).toString();
+    const idle = /idle_cpu at the menu\s+([\d.]+) %/.exec(out);
+    const key = /key_latency.*median ([\d.]+) ms/.exec(out);
+    return {idle: idle ? +idle[1] : undefined, key: key ? +key[1] : undefined};
+  } catch (e) {
+    return {};
+  }
+}
+
+function ms(benchmark) {
+  const scale = {ns: 1e-6, us: 1e-3, ms: 1, s: 1000}[benchmark.time_unit];
+  return benchmark.real_time * scale;
+}
+
+// The pair of write_big_pair (bench/bench_common.h), made in the page's folder and stored.
+async function storeBigPair(page) {
+  await page.evaluate(async (entries) => {
+    const data = new Uint8Array(entries * 93);
+    const index = new Uint8Array(entries * 21);
+    for (let k = 0; k < entries; ++k) {
+      const word = 'word' + String(k).padStart(7, '0') + String.fromCharCode(97 + k % 26);
+      const d = k * 93, i = k * 21;
+      data[d] = index[i] = word.length;
+      for (let c = 0; c < word.length; ++c) data[d + 1 + c] = index[i + 1 + c] = word.charCodeAt(c);
+      data[d + 21] = 5;
+      for (let c = 0; c < 5; ++c) data[d + 22 + c] = 161 + c;
+      data[d + 42] = 30;
+      for (let c = 0; c < 30; ++c) data[d + 43 + c] = 161 + (k + c) % 40;
+    }
+    for (const name of ['ENGLISH1.DIC', 'ENGLISH1.IDX']) FS.unlink('/dict/' + name);
+    FS.writeFile('/dict/ENGLISH1.DIC', data);
+    FS.writeFile('/dict/ENGLISH1.IDX', index);
+    const error = await Module.bilexStore.commit();
+    if (error) throw new Error('commit failed: ' + error);
+  }, ENTRIES);
+}
+
+// Types a script and returns the milliseconds from its last key to the program's next wait.
+let shot = 0;
+async function timed(page, script) {
+  await h.typeScript(page, script, async () => {});
+  await page.waitForFunction(() => Module.bilexPage.idle() &&
+      Module.bilexPage.times.waiting > Module.bilexPage.times.key, {timeout: 120000, polling: 2});
+  const taken = await page.evaluate(() => Module.bilexPage.times.waiting - Module.bilexPage.times.key);
+  if (process.env.BILEX_BENCH_SHOTS) {
+    await page.screenshot({path: path.join(process.env.BILEX_BENCH_SHOTS, `step${++shot}.png`)});
+  }
+  return taken;
+}
+
+// From the key that led to the first of the commits to the end of the last.
+async function savedAfterKey(page, commits) {
+  if (commits.length === 0) return NaN;
+  const keys = await page.evaluate(() => Module.bilexPage.times.keys);
+  const start = commits[0].end - commits[0].ms;
+  const key = Math.max(...keys.filter((t) => t <= start));
+  return commits[commits.length - 1].end - key;
+}
+
+async function lastCommits(page, since) {
+  return page.evaluate((n) => Module.bilexStore.commitLog.slice(n), since);
+}
+
+(async () => {
+  const server = await h.serve(path.resolve(SITE));
+  const browser = await h.launch();
+  const rows = [];
+  const row = (what, web, native, target) => rows.push({what, web, native, target});
+  try {
+    let page = await h.open(browser, server.url, 'silent');
+    await h.waitIdle(page);
+    const starterLoads = [];
+    for (let i = 0; i < 5; ++i) {
+      await page.reload();
+      await h.waitIdle(page, 60000);
+      starterLoads.push(await page.evaluate(() => Module.bilexPage.times.firstDraw));
+    }
+    starterLoads.sort((a, b) => a - b);
+    row('page load to the start picture (starter dictionary), median ms', starterLoads[2].toFixed(0), '', '< 1000');
+    await storeBigPair(page);
+
+    // Load: from the navigation to the program at its start picture, the 1,000,000-entry pair
+    // read from the storage; five loads.
+    const loads = [];
+    for (let i = 0; i < 5; ++i) {
+      await page.reload();
+      await h.waitIdle(page, 60000);
+      loads.push(await page.evaluate(() => Module.bilexPage.times.firstDraw));
+    }
+    loads.sort((a, b) => a - b);
+    row('page load to the start picture (1,000,000-entry pair), median ms', loads[2].toFixed(0), '', '< 1000');
+    await h.press(page, {code: 'Space'});
+    await h.waitIdle(page);
+
+    // Key to canvas: Right at the menu, from the key event to the frame drawn.
+    const keyToCanvas = [];
+    for (let i = 0; i < 10; ++i) {
+      await h.press(page, {code: i % 2 ? 'ArrowLeft' : 'ArrowRight'});
+      await page.waitForFunction(() => Module.bilexPage.times.draw > Module.bilexPage.times.key, {polling: 2});
+      keyToCanvas.push(await page.evaluate(() => Module.bilexPage.times.draw - Module.bilexPage.times.key));
+      await h.waitIdle(page);
+    }
+    keyToCanvas.sort((a, b) => a - b);
+    const window = windowBench();
+    row('key to canvas, median ms (native: key to window pixels)', keyToCanvas[5].toFixed(1),
+        window.key !== undefined ? window.key.toFixed(2) : 'n/a', '');
+
+    // Idle at the menu: the page's processor time over 10 s.
+    const client = await page.createCDPSession();
+    await client.send('Performance.enable');
+    const metric = async () => (await client.send('Performance.getMetrics')).metrics
+        .find((m) => m.name === 'TaskDuration').value;
+    const before = await metric();
+    await new Promise((r) => setTimeout(r, 10000));
+    const idle = (await metric() - before) / 10 * 100;
+    row('idle at the menu, % of a core (page main thread; native: the window)', idle.toFixed(2),
+        window.idle !== undefined ? window.idle.toFixed(2) : 'n/a', '<= 1');
+
+    // Look-up of a word no entry holds: the whole index scanned (the menu is at its first item).
+    const lookups = [];
+    await timed(page, 'Enter');
+    for (let i = 0; i < 3; ++i) {
+      lookups.push(await timed(page, '"qzxj" Enter'));
+      await timed(page, 'Enter');
+    }
+    lookups.sort((a, b) => a - b);
+    const lookupBench = nativeBench('bench_lookup', '.*');
+    const nativeLookup = lookupBench && lookupBench.find((b) => b.run_type !== 'aggregate');
+    row('look-up of 1,000,000 entries, median ms', lookups[1].toFixed(1),
+        nativeLookup ? ms(nativeLookup).toFixed(1) : 'n/a', '<= 3x native');
+
+    // A one-record change: the middle entry found, edited (its fields kept) and saved.
+    let since = (await page.evaluate(() => Module.bilexStore.commitLog.length));
+    await timed(page, '"word0500000" Enter');
+    since = (await page.evaluate(() => Module.bilexStore.commitLog.length));
+    await timed(page, '"1" Enter Enter Enter Ctrl-C');
+    const changeCommits = await lastCommits(page, since);
+    const change = await savedAfterKey(page, changeCommits);
+    const lockBench = nativeBench('bench_lock', '.*Add.*');
+    const nativeAdd = lockBench && lockBench.find((b) => b.run_type !== 'aggregate');
+    row('one-record change: key to saved, ms', change.toFixed(1), nativeAdd ? ms(nativeAdd).toFixed(2) + ' (add)' : 'n/a', '<= 50');
+    row('one-record change: its commits (ms/blocks of 64 KiB)', changeCommits.map((c) => `${c.ms.toFixed(1)}/${c.blocks}`).join(' '), '', '');
+
+    // A deletion of that entry: both files rebuilt and stored.
+    since = (await page.evaluate(() => Module.bilexStore.commitLog.length));
+    await timed(page, 'Ctrl-Q Ctrl-C');
+    const deleteCommits = await lastCommits(page, since);
+    const deletion = await savedAfterKey(page, deleteCommits);
+    const deleteBench = nativeBench('bench_delete', 'BM_DeleteOneEntryOnDisk');
+    const nativeDelete = deleteBench && deleteBench.find((b) => b.run_type !== 'aggregate');
+    row('deletion in a 1,000,000-entry pair: key to saved, ms', deletion.toFixed(0), nativeDelete ? ms(nativeDelete).toFixed(0) : 'n/a', '');
+    const total = deleteCommits.reduce((sum, c) => sum + c.ms, 0);
+    row('deletion: its commits', `${deleteCommits.length} commits, ${total.toFixed(0)} ms, ${deleteCommits.reduce((n, c) => n + c.blocks, 0)} blocks`, '', '');
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  const width = Math.max(...rows.map((r) => r.what.length));
+  console.log('what'.padEnd(width), '| web | native | target');
+  for (const r of rows) console.log(r.what.padEnd(width), '|', r.web, '|', r.native, '|', r.target);
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
