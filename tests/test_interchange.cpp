@@ -176,7 +176,9 @@ TEST(InterchangeDefinition, FirstLineOrSenseIsTheShortTextAndTheRestTheLong) {
 TEST(InterchangeDictdKey, IsDictfmtsKeyForEveryCharacterOfTheCode) {
   REQUIRE_PROGRAM("dictfmt");
   ScratchDir dir;
-  std::vector<std::string> headwords = {"A-b", "a  b", " lead", "Zebra", "don't", "É", "Çà"};
+  // Signs at the ends leave a blank there (". ab" is " ab"), or no key at all ("_").
+  std::vector<std::string> headwords = {"A-b", "a  b", " lead", "Zebra", "don't", "É",
+                                        "Çà",  ". ab", "cd .",  "- e -", "f . g", "_"};
   for (int code = 32; code <= 235; ++code) {
     const char32_t u = unicode_of_code(static_cast<uint8_t>(code));
     // A colon ends the headword in dictfmt's source format.
@@ -534,9 +536,11 @@ TEST(InterchangeStardictRead, ReadsEachTypeOfFieldAndTheFurtherHeadwords) {
 TEST(InterchangeDictdRead, ReadsWhatDictfmtMade) {
   REQUIRE_PROGRAM("dictfmt");
   ScratchDir dir;
-  // Headwords set off by colons, two of them for one text.
+  // Headwords set off by colons, two of them for one text; one of signs alone (the empty key),
+  // one whose key starts with a blank.
   write_text(dir.file("source.txt"),
-             ":Zebra:ม้าลาย\n:autumn%%%fall:ฤดูใบไม้ร่วง\n:cat:  แมว\n  สัตว์เลี้ยง\n:A-b:x\n");
+             ":Zebra:ม้าลาย\n:autumn%%%fall:ฤดูใบไม้ร่วง\n:cat:  แมว\n  สัตว์เลี้ยง\n:A-b:x\n"
+             ":...:ละไว้\n:. ab:จุด\n:ij (kl):ก\n");
   CommandRun made =
       run_in(dir, "dictfmt -j --utf8 --headword-separator %%% -s Words -u here words < source.txt");
   ASSERT_EQ(made.status, 0) << made.err;
@@ -544,9 +548,10 @@ TEST(InterchangeDictdRead, ReadsWhatDictfmtMade) {
   // In the order of their texts (the source's), without the database's own entries, the
   // headwords as written where the index holds only their keys.
   EXPECT_EQ(shown(entries_read(DictFormat::kDictd, dir.file("words.index"), error), dir),
-            "words.index:11 [Zebra|ม้าลาย|]\nwords.index:8 [autumn|ฤดูใบไม้ร่วง|]\n"
-            "words.index:10 [fall|ฤดูใบไม้ร่วง|]\nwords.index:9 [cat|แมว|สัตว์เลี้ยง]\n"
-            "words.index:7 [A-b|x|]\n");
+            "words.index:14 [Zebra|ม้าลาย|]\nwords.index:10 [autumn|ฤดูใบไม้ร่วง|]\n"
+            "words.index:12 [fall|ฤดูใบไม้ร่วง|]\nwords.index:11 [cat|แมว|สัตว์เลี้ยง]\n"
+            "words.index:9 [A-b|x|]\nwords.index:1 [...|ละไว้|]\nwords.index:2 [. ab|จุด|]\n"
+            "words.index:13 [ij (kl)|ก|]\n");
   EXPECT_EQ(error, "");
 
   // dictzipped, with the headwords kept in the index, and texts that start with a line of their
@@ -668,9 +673,24 @@ TEST(InterchangeRoundTrip, EachFormatGivesBackEveryEntryAsItWas) {
   for (const std::string format : {"stardict", "dictd"}) {
     SCOPED_TRACE(format);
     ScratchDir dir;
-    write_dictionary(dir, every_code_entries());
+    std::vector<TestEntry> entries = every_code_entries();
+    // dictd keys with a blank at the start, and none at all (signs alone).
+    entries.push_back({". ab", "จุด", ""});
+    entries.push_back({"_", "ขีด", ""});
+    entries.push_back({"ab .", "จบ", ""});  // a headword's line with signs that its key has not
+    write_dictionary(dir, entries);
     const CommandRun exported = run_tool(dir, "export --" + format + " ENGLISH1 out");
     ASSERT_EQ(exported.status, 0) << exported.err;
+    if (format == "dictd") {
+      // In the order of the keys' bytes throughout, which dictd halves the index by.
+      const std::string index = read_text_file(dir.file("out/ENGLISH1.index"));
+      std::string previous;
+      for (size_t start = 0; start < index.size(); start = index.find('\n', start) + 1) {
+        const std::string key = index.substr(start, index.find('\t', start) - start);
+        EXPECT_LE(previous, key);
+        previous = key;
+      }
+    }
     const std::string file = format == "stardict" ? "out/ENGLISH1.ifo" : "out/ENGLISH1.index";
     const CommandRun imported = run_tool(dir, "import --from " + format + " COPY " + file);
     ASSERT_EQ(imported.status, 0) << imported.err;
@@ -757,6 +777,22 @@ TEST(InterchangeImport, CutsWhatIsTooLongAndRefusesADamagedDictionary) {
   };
   for (const Case& c : wrong) EXPECT_EQ(run_tool(dir, c.arguments).status, c.status) << c.arguments;
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), before);
+}
+
+// A pair named like the StarDict dictionary beside it would take the dictionary's .idx for its
+// own index (the pair's files are found whatever the case of their letters).
+TEST(InterchangeImport, RefusesAPairWhoseIndexWouldBeTheDictionarysOwn) {
+  ScratchDir dir;
+  write_dictionary(dir, {{"cat", "แมว", ""}});
+  ASSERT_EQ(run_tool(dir, "export --stardict ENGLISH1 out").status, 0);
+  const std::vector<uint8_t> idx = read_file_bytes(dir.file("out/ENGLISH1.idx"));
+  const CommandRun run = run_tool(dir, "import --from stardict out/ENGLISH1 out/ENGLISH1.ifo");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("out/ENGLISH1.idx is a file of the dictionary to import"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(read_file_bytes(dir.file("out/ENGLISH1.idx")), idx);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out/ENGLISH1.DIC")));
 }
 
 TEST(InterchangeExport, AFailedExportLeavesTheEarlierOneAsItWas) {

@@ -3,7 +3,8 @@
 // the replay runner's screenshot of the same keys as the window draws it (sampled to the window's
 // size by the window's own functions). The menu, a look-up, a print (LPT1.PRN read while the
 // program waits), Alt+Enter for full screen, the keypad with Num Lock on and off, the exit
-// question and the exit. Skipped where there is no Xvfb.
+// question and the exit (the printed sheet comes out), and a window closed by the user.
+// Skipped where there is no Xvfb.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -138,6 +139,41 @@ Window find_window(Display* x, Window under, const char* title) {
     if (children != nullptr) XFree(children);
   }
   return found;
+}
+
+// The program's window, once it is shown; 0 when it does not come within 4 seconds.
+Window wait_for_window(Display* x) {
+  Window window = 0;
+  for (int i = 0; i < 200 && window == 0; ++i) {
+    sleep_ms(20);
+    window = find_window(x, DefaultRootWindow(x), "bilex");
+  }
+  return window;
+}
+
+// The program's exit status, once it has ended (then `program` is 0); -1 when it has not ended
+// within 5 seconds.
+int wait_for_exit(pid_t& program) {
+  int status = -1;
+  for (int i = 0; i < 250 && status == -1; ++i) {
+    sleep_ms(20);
+    if (waitpid(program, &status, WNOHANG) != program) status = -1;
+  }
+  if (status != -1) program = 0;
+  return status;
+}
+
+// What a window manager sends when the user closes a window.
+void close_window(Display* x, Window window) {
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &event);
+  XFlush(x);
 }
 
 // Keys as a keyboard sends them: each pressed and let go, the modifiers held around them.
@@ -277,11 +313,7 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
   setenv("LSAN_OPTIONS", "suppressions=" BILEX_LEAK_SUPPRESSIONS, 1);
   pid_t& program = session.program;
   program = spawn({BILEX_PROGRAM}, run);
-  Window window = 0;
-  for (int i = 0; i < 200 && window == 0; ++i) {
-    sleep_ms(20);
-    window = find_window(display.x, DefaultRootWindow(display.x), "bilex");
-  }
+  const Window window = wait_for_window(display.x);
   ASSERT_NE(window, 0u) << "the program's window did not appear";
   XWindowAttributes attributes;
   XGetWindowAttributes(display.x, window, &attributes);
@@ -338,11 +370,20 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
 
   // Enter answers the exit question: the program ends with 0.
   press(display.x, {XK_Return});
-  int status = -1;
-  for (int i = 0; i < 250 && status == -1; ++i) {
-    sleep_ms(20);
-    if (waitpid(program, &status, WNOHANG) != program) status = -1;
-  }
-  if (status != -1) program = 0;
+  int status = wait_for_exit(program);
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  // The card's sheet came out of the printer as the program ended.
+  int sheets = 0;
+  std::error_code error;
+  for (const auto& item : std::filesystem::directory_iterator(run + "/printouts", error))
+    sheets += item.path().extension() == ".png" || item.path().extension() == ".pdf" ? 1 : 0;
+  EXPECT_EQ(sheets, 2) << "a PDF and a PNG of the sheet in " << run << "/printouts";
+
+  // Closing the window ends the program as well, with 0, at its next wait.
+  program = spawn({BILEX_PROGRAM}, run);
+  const Window second = wait_for_window(display.x);
+  ASSERT_NE(second, 0u) << "the program's window did not appear again";
+  close_window(display.x, second);
+  status = wait_for_exit(program);
   EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }

@@ -71,12 +71,16 @@ bool read_base64_number(std::string_view digits, uint64_t& value) {
 
 }  // namespace
 
-std::string dictd_key(std::string_view headword) {
+namespace {
+
+// The letters, digits and blanks of `text` as a key keeps them, runs of blanks as one; with
+// `edge_blanks`, a blank left at either end where a sign was dropped stays.
+std::string folded(std::string_view text, bool edge_blanks) {
   std::string key;
-  bool blank = true;  // no blank at the start
+  bool blank = !edge_blanks;  // no blank at the start
   size_t i = 0;
-  while (i < headword.size()) {
-    const char32_t kept = key_character(next_scalar(headword, i));
+  while (i < text.size()) {
+    const char32_t kept = key_character(next_scalar(text, i));
     if (kept == ' ') {
       if (!blank) key += ' ';
       blank = true;
@@ -85,8 +89,22 @@ std::string dictd_key(std::string_view headword) {
       blank = false;
     }
   }
-  if (!key.empty() && key.back() == ' ') key.pop_back();
+  if (!edge_blanks && !key.empty() && key.back() == ' ') key.pop_back();
   return key;
+}
+
+// The headword's key with no blank at either end, which the headword's line of a text is
+// matched by, however the database's maker filed it.
+std::string bare_key(std::string_view headword) {
+  return folded(headword, false);
+}
+
+}  // namespace
+
+// dictfmt trims the headword before it drops the signs, so that ". ab" is filed under " ab";
+// dictd folds the word it is asked for the same way, and finds nothing under any other key.
+std::string dictd_key(std::string_view headword) {
+  return folded(trimmed(headword), true);
 }
 
 namespace {
@@ -141,6 +159,14 @@ bool among_joined_headwords(std::string_view line, const std::string& own) {
   return false;
 }
 
+// The text without the blanks and signs that part a headword from its text (", ", ": ") at
+// its start.
+std::string_view trimmed_signs(std::string_view text) {
+  while (!text.empty() && std::string_view(" \t,;:.").find(text.front()) != std::string_view::npos)
+    text.remove_prefix(1);
+  return trimmed(text);
+}
+
 // Where a text's first line holds its headword: `headword_end` is the end of the headword at its
 // start (0 when it does not start with it, as a word of its own), and `headword_line` says that
 // the whole line is the headword's: the headword alone, with a pronunciation after it
@@ -168,18 +194,14 @@ HeadwordLine headword_line(std::string_view line, const std::string& own) {
   if (key == own && word_ends) {
     found.headword_end = i;
     const std::string_view rest = trimmed(line.substr(i));
-    found.headword_line = rest.empty() || rest.front() == '/' || rest.front() == '[';
+    found.headword_line =
+        rest.empty() || rest.front() == '/' || rest.front() == '[' || trimmed_signs(rest).empty();
+  } else if (bare_key(line) == own) {
+    // The headword with signs inside or before it ("(gh)", ". ab").
+    return {line.size(), true};
   }
   if (!found.headword_line && among_joined_headwords(line, own)) found.headword_line = true;
   return found;
-}
-
-// The text without the blanks and signs that part a headword from its text (", ", ": ") at
-// its start.
-std::string_view trimmed_signs(std::string_view text) {
-  while (!text.empty() && std::string_view(" \t,;:.").find(text.front()) != std::string_view::npos)
-    text.remove_prefix(1);
-  return trimmed(text);
 }
 
 }  // namespace
@@ -253,10 +275,11 @@ bool export_dictd(const std::string& data_file_name, const std::string& index_fi
     for (const Headword& headword : headwords.all) {
       const std::string_view key = headwords.key(headword);
       const std::string_view word = headwords.word(headword);
-      // A headword of nothing but signs has no key; it is filed under itself.
-      chunk += key.empty() ? word : key;
+      // A headword of nothing but signs has the empty key, as dictfmt files it: under any
+      // other the index would be out of order there, and dictd would miss its neighbours.
+      chunk += key;
       chunk += '\t' + base64_number(headword.offset) + '\t' + base64_number(headword.size);
-      if (!key.empty() && !word.empty() && word != key) {
+      if (!word.empty() && word != key) {
         chunk += '\t';
         chunk += word;
       }
@@ -387,16 +410,27 @@ bool read_dictd(const std::string& named_path, const TakeEntry& take, std::strin
     std::string first_line = lines.empty() ? "" : std::string(lines[0]);
     size_t first = 0;
     if (!lines.empty()) {
-      const std::string own = dictd_key(entry.headword);
+      const std::string own = bare_key(entry.headword);
       const HeadwordLine found = headword_line(lines[0], own);
-      if (found.headword_line) {
+      if (own.empty()) {
+        // A headword of signs alone, filed under the empty key: its line names it, where the
+        // index does not.
+        if (key_only) entry.headword = std::string(lines[0]);
+        if (lines[0] == entry.headword) first = 1;
+      } else if (found.headword_line) {
         first = 1;
       } else if (found.headword_end > 0) {
         // The headword leads the text ("ABASEMENT, n. A decent ..."): the text starts after it.
         first_line = std::string(trimmed_signs(lines[0].substr(found.headword_end)));
       }
-      if (key_only && found.headword_end > 0)
+      if (key_only && found.headword_end > 0) {
         entry.headword = std::string(trimmed(lines[0].substr(0, found.headword_end)));
+        // Signs after it are the headword's own where its key keeps their blank ("ab ." is
+        // filed as "ab ", "ABRACADABRA." as "abracadabra").
+        const std::string_view key = headwords.key(headword);
+        if (dictd_key(entry.headword) != key && dictd_key(lines[0]) == key)
+          entry.headword = std::string(lines[0]);
+      }
     }
     std::string definition = first == 0 ? first_line : "";
     for (size_t k = 1; k < lines.size(); ++k) {

@@ -7,8 +7,9 @@
 #include "tools/definition.h"
 
 // The key under which dictd files and searches a headword: its letters, digits and blanks
-// lower-cased, runs of blanks as one and none at either end, as dictfmt makes them for a UTF-8
-// database.
+// lower-cased and runs of blanks as one, as dictfmt makes them for a UTF-8 database; blanks at
+// the headword's ends are left out, but one that a dropped sign leaves there stays (". ab" is
+// " ab").
 std::string dictd_key(std::string_view headword);
 
 // Writes DIR/BASE.index and BASE.dict.dz from the pair's data file, with the entries that dictd

@@ -1,7 +1,7 @@
 // Keeps the page working offline: every file of the page is fetched from the server when it can
 // be and kept; without a server the kept copy is served.
 const CACHE = 'bilex-page';
-const FILES = ['./', 'index.html', 'page.css', 'bilex.js', 'bilex.wasm', 'jspdf.umd.min.js'];
+const FILES = ['./', 'index.html', 'page.css', 'bilex.js', 'bilex.wasm', 'bilex-tool.js', 'bilex-tool.wasm', 'jspdf.umd.min.js'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

@@ -295,6 +295,7 @@ Module.bilexPage = (function () {
 
   function programEnded(code) {
     ended = code;
+    Module.bilexStore.releaseAll();
     say('status', code === 0 ? 'bilex has ended. Reload the page to start it again.'
                              : 'bilex stopped (exit code ' + code + '). Reload the page to start it again.');
   }
@@ -329,7 +330,119 @@ Module.bilexPage = (function () {
     return waiting && keys.length === 0 && ended === null;
   }
 
+  // --- files in and out: bilex-tool's import and export, run as a module of their own ---
+
+  // Runs bilex-tool with the arguments (and a file to import, {name, bytes}); resolves to its
+  // exit status, what it printed, and the file it wrote at `wanted` (or null).
+  function runTool(args, input, wanted) {
+    return new Promise((resolve) => {
+      const lines = [];
+      let tool = null;
+      let finished = false;
+      const finish = (code) => {
+        if (finished) return;
+        finished = true;
+        let file = null;
+        try {
+          if (wanted && code === 0) file = tool.FS.readFile(wanted);
+        } catch (e) {
+        }
+        // The command has ended: its locks go with it, as a process's do.
+        if (tool) tool.bilexStore.releaseAll();
+        resolve({code, lines, file});
+      };
+      if (typeof BilexTool !== 'function') {
+        resolve({code: 1, lines: ['bilex-tool is not loaded'], file: null});
+        return;
+      }
+      BilexTool({
+        bilexInput: input,
+        print: (text) => lines.push(text),
+        printErr: (text) => lines.push(text),
+        onExit: (code) => finish(code),
+      }).then((module) => {
+        tool = module;
+        // main through ccall, which waits for it across its pauses and gives its status.
+        const words = ['bilex-tool'].concat(args);
+        const argv = module._malloc(4 * (words.length + 1));
+        words.forEach((word, i) => {
+          const size = module.lengthBytesUTF8(word) + 1;
+          const at = module._malloc(size);
+          module.stringToUTF8(word, at, size);
+          module.setValue(argv + 4 * i, at, 'i32');
+        });
+        module.setValue(argv + 4 * words.length, 0, 'i32');
+        return module.ccall('main', 'number', ['number', 'number'], [words.length, argv], {async: true})
+            .then(finish, (e) => {
+              if (e && e.name === 'ExitStatus') return finish(e.status);
+              lines.push(String(e));
+              finish(1);
+            });
+      }, (e) => {
+        lines.push(String(e));
+        finish(1);
+      });
+    });
+  }
+
+  function dictionaryName() {
+    const field = document.getElementById('dict-name');
+    return field && field.value.trim() ? field.value.trim().toUpperCase() : 'ENGLISH1';
+  }
+
+  function showToolOutput(lines) {
+    const out = document.getElementById('tool-output');
+    if (!out) return;
+    out.textContent = lines.join('\n');
+    out.hidden = lines.length === 0;
+  }
+
+  // The file's own name as the import's messages name it, kept to characters a path may hold.
+  function importName(file) {
+    const base = file.name.replace(/^.*[\\/]/, '').replace(/[^A-Za-z0-9._-]/g, '_');
+    return base && base !== '.' && base !== '..' ? base : 'import.tsv';
+  }
+
+  async function importFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const name = importName(file);
+    const pair = dictionaryName();
+    const result = await runTool(['import', '--wait', '0', pair, '/in/' + name], {name, bytes});
+    // bilex-tool says nothing when all went well.
+    showToolOutput(result.code === 0 && result.lines.length === 0 ? ['Imported ' + file.name + ' into ' + pair + '.'] : result.lines);
+    return result;
+  }
+
+  async function exportDictionary() {
+    const name = dictionaryName();
+    const wanted = '/out/' + name + '.tsv';
+    const result = await runTool(['export', '--wait', '0', name, wanted], null, wanted);
+    showToolOutput(result.lines);
+    if (result.file) {
+      const link = download(name + '.tsv', new Blob([result.file], {type: 'text/tab-separated-values'}));
+      document.body.append(link);
+      link.click();
+      link.remove();
+    }
+    return result;
+  }
+
+  function attachFiles() {
+    const picker = document.getElementById('import-file');
+    if (picker) picker.addEventListener('change', () => {
+      if (picker.files && picker.files[0]) importFile(picker.files[0]).then(() => picker.value = '');
+    });
+    const button = document.getElementById('export');
+    if (button) button.addEventListener('click', () => exportDictionary());
+    // The program's keys stay the program's while the fields have none to take.
+    for (const id of ['dict-name']) {
+      const field = document.getElementById(id);
+      if (field) field.addEventListener('keydown', (event) => event.stopPropagation());
+    }
+  }
+
   function attach() {
+    attachFiles();
     canvas = document.getElementById('screen');
     if (canvas) {
       context = canvas.getContext('2d', {alpha: false});
@@ -344,17 +457,19 @@ Module.bilexPage = (function () {
   return {
     attach, canvasSize, draw, takeKey: () => keys.shift() || null, wait, setWaiting, idle,
     clockSeconds, tone, sampleRate, printerByte, printerBytes: () => Uint8Array.from(printer),
-    sheet, sheets, toneLog, toggleFullScreen, programEnded, filesNotSaved, filesSaved, storageUnavailable, say,
+    sheet, sheets, runTool, importFile, exportDictionary, toneLog, toggleFullScreen, programEnded, filesNotSaved, filesSaved, storageUnavailable, say,
     times, endedWith: () => ended, everWaited: () => everWaited, params,
   };
 })();
+
+// ?mono: the machine has the monochrome adapter, as `bilex --mono`.
+if (Module.bilexPage.params.has('mono')) Module.arguments = ['--mono'];
 
 // Before the program starts: the stored folder is loaded, a first visit gets ENGLISH1 from the
 // starter dictionary, and the program finds its data files beside itself (/bilex).
 Module.preRun = Module.preRun || [];
 Module.preRun.push(() => {
   Module.bilexPage.attach();
-  if (Module.bilexPage.params.has('mono')) Module.arguments = ['--mono'];
   addRunDependency('bilex-store');
   Module.bilexStore.load().then(() => {
     const folder = Module.bilexStore.FOLDER;

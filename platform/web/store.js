@@ -149,7 +149,8 @@ Module.bilexStore = (function () {
 
   // Set when a name may have been made, renamed or removed since the last commit: only then is
   // the folder read to find out.
-  let namesChanged = false;
+  // (true at first: files made before the program ran, the starter pair, are looked for).
+  let namesChanged = true;
 
   function hasChanges() {
     if (!db) return false;
@@ -328,6 +329,11 @@ Module.bilexStore = (function () {
     }
   }
 
+  // The program or command has ended: every lock it holds goes, as a process's do.
+  function releaseAll() {
+    for (const fd of Array.from(heldLocks.keys())) unlock(fd);
+  }
+
   // Resolves to 0 once the lock is held, 1 when another holds one that conflicts. A lock taken
   // again changes its kind: let go, then taken anew, as flock does it.
   async function lock(fd, exclusive) {
@@ -431,6 +437,6 @@ Module.bilexStore = (function () {
     return FS.readFile(FOLDER + '/' + name);
   }
 
-  return {commitLog, load, hasChanges, noteNamesChanged: () => namesChanged = true, isStale: () => stale, setLimit: (bytes) => limit = bytes, noteWritten, noteLength, commit, freeBytes, lock, unlock, refresh,
+  return {releaseAll, commitLog, load, hasChanges, noteNamesChanged: () => namesChanged = true, isStale: () => stale, setLimit: (bytes) => limit = bytes, noteWritten, noteLength, commit, freeBytes, lock, unlock, refresh,
     readFile, FOLDER};
 })();

@@ -35,9 +35,10 @@ function starterFolder() {
 }
 
 // Runs bilex-headless on the script; returns its shots' raw screens by name, and its tones.
-function runHeadless(script, {clock = '2026-01-01 09:00:00', freeBytes, dir = starterFolder(), wrap} = {}) {
+function runHeadless(script, {clock = '2026-01-01 09:00:00', freeBytes, dir = starterFolder(), wrap, mono} = {}) {
   const args = ['--dir', dir, '--keys', '-', '--clock', clock, '--tones', path.join(dir, 'tones.txt'),
     '--printer', path.join(dir, 'printer.prn')];
+  if (mono) args.push('--mono');
   if (freeBytes !== undefined) args.push('--free-bytes', String(freeBytes));
   const shots = {};
   const named = script.replace(/shot:(\S+)/g, (m, name) => `shot:${path.join(dir, name)}.png`);
@@ -101,13 +102,15 @@ describe('WebScreens', () => {
     {name: 'add', script: 'Space Right Right Enter shot:add "zebra" Enter shot:short'},
     {name: 'choose', script: 'Space Left Left Enter shot:choose'},
     {name: 'Thai typing', script: 'Space Right Right Enter "kite" Enter "`l;ylfu" shot:thai'},
+    {name: 'Alt letters', script: 'Space Right Right Enter Enter "caf" Alt-E Alt-A shot:alt'},
+    {name: 'monochrome', script: 'Space Enter "act" Enter shot:mono', mono: true},
   ];
   for (const c of cases) {
     test(c.name, async () => {
       // The runner's clock starts at 09:00:00 and runs on; the page's stands still.
       const clock = c.clock || '2026-01-01 09:00:00';
-      const native = runHeadless(c.script);
-      const {context, page} = await freshPage('silent&clock=' + clock);
+      const native = runHeadless(c.script, {mono: c.mono});
+      const {context, page} = await freshPage('silent&clock=' + clock + (c.mono ? '&mono' : ''));
       try {
         const web = await runPage(page, c.script);
         for (const name of Object.keys(native.shots)) assertSameScreen(web[name], native.shots[name], name);
@@ -124,6 +127,31 @@ function toneEvents(log) {
   for (let i = 0; i + 1 < log.length; ++i) events.push([log[i][0], log[i + 1][1] - log[i][1]]);
   return events.filter(([, ms]) => ms > 0);
 }
+
+describe('WebOffline', () => {
+  test('after its first load the page starts without the server', async () => {
+    const {context, page} = await freshPage('silent');
+    try {
+      await h.waitIdle(page);
+      await page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        if (!navigator.serviceWorker.controller) {
+          await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, {once: true}));
+        }
+      });
+      // Once more with the worker in charge, so that it has kept every file of the page.
+      await page.reload();
+      await h.waitIdle(page);
+      await page.setOfflineMode(true);
+      await page.reload();
+      await h.waitIdle(page);
+      const web = await runPage(page, 'Space Enter "act" Enter shot:found');
+      assert.ok(web.found.length === 640 * 350);
+    } finally {
+      await context.close();
+    }
+  });
+});
 
 describe('WebTones', () => {
   test('the tune and the reject click sound as in the runner', async () => {
@@ -232,6 +260,52 @@ describe('WebStorage', () => {
     }
   });
 
+  test('a browser killed in the middle of a deletion leaves the pair whole', async () => {
+    const entries = 400000;
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bilex-profile-'));
+    let own = await h.launch(profile);
+    let page = await h.open(own, server.url, 'silent');
+    await h.waitIdle(page);
+    // A large pair, so that its rebuild is stored in many commits.
+    await page.evaluate(async (count) => {
+      const data = new Uint8Array(count * 93);
+      const index = new Uint8Array(count * 21);
+      for (let k = 0; k < count; ++k) {
+        const word = 'word' + String(k).padStart(7, '0');
+        data[k * 93] = index[k * 21] = word.length;
+        for (let c = 0; c < word.length; ++c) data[k * 93 + 1 + c] = index[k * 21 + 1 + c] = word.charCodeAt(c);
+      }
+      for (const name of ['ENGLISH1.DIC', 'ENGLISH1.IDX']) FS.unlink('/dict/' + name);
+      FS.writeFile('/dict/ENGLISH1.DIC', data);
+      FS.writeFile('/dict/ENGLISH1.IDX', index);
+      await Module.bilexStore.commit();
+    }, entries);
+    await page.reload();
+    await runPage(page, 'Space Enter "word0000100" Enter');
+    await h.waitIdle(page, 60000);
+    const commitsBefore = await page.evaluate(() => Module.bilexStore.commitLog.length);
+    await h.press(page, {code: 'KeyQ', ctrl: true});
+    await h.waitIdle(page);
+    await h.press(page, {code: 'KeyC', ctrl: true});
+    // Killed once the rebuild has stored part of itself.
+    await page.waitForFunction((n) => Module.bilexStore.commitLog.length >= n + 2, {polling: 1, timeout: 60000}, commitsBefore);
+    own.process().kill('SIGKILL');
+    await new Promise((r) => setTimeout(r, 500));
+    own = await h.launch(profile);
+    try {
+      page = await h.open(own, server.url, 'silent');
+      await h.waitIdle(page, 60000);
+      await runPage(page, 'Space');
+      await h.waitIdle(page, 60000);
+      const [data, index] = await pairBytes(page);
+      assert.strictEqual(data.length % 93, 0);
+      assert.strictEqual(data.length / 93, index.length / 21, 'the pair is out of step');
+      assert.ok([entries, entries - 1].includes(data.length / 93), `${data.length / 93} entries`);
+    } finally {
+      await own.close();
+    }
+  });
+
   test('two tabs adding words lose neither', async () => {
     const context = await browser.createBrowserContext();
     try {
@@ -280,6 +354,72 @@ describe('WebFiles', () => {
       const header = Buffer.from(png.head);
       assert.strictEqual(header.readUInt32BE(16), 1700);
       assert.strictEqual(header.readUInt32BE(20), 2200);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('WebFilesInOut', () => {
+  // A download lands in a folder of the test's.
+  async function downloadsTo(page) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'bilex-downloads-'));
+    const client = await page.createCDPSession();
+    await client.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+    return folder;
+  }
+
+  async function waitForFile(file) {
+    for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+    return fs.readFileSync(file);
+  }
+
+  test('import through the file picker: bilex-tool\'s rules, all or nothing, the program sees it', async () => {
+    const {context, page} = await freshPage('silent&clock=2026-01-01 09:00:00');
+    try {
+      await runPage(page, 'Space');
+      await h.waitIdle(page);
+      const before = await pairBytes(page);
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bilex-import-'));
+      const bad = path.join(dir, 'bad.tsv');
+      fs.writeFileSync(bad, 'qwxyd\tshort\tlong\ntoo\tmany\tfields\there\n');
+      const picker = await page.$('#import-file');
+      await picker.uploadFile(bad);
+      await page.waitForFunction(() => !document.getElementById('tool-output').hidden);
+      const refused = await page.$eval('#tool-output', (e) => e.textContent);
+      assert.match(refused, /bad\.tsv:2: /);
+      assert.match(refused, /nothing was written/);
+      assert.deepStrictEqual(await pairBytes(page), before);
+      const good = path.join(dir, 'words.tsv');
+      fs.writeFileSync(good, 'qwxyd\tshort\tlong\n');
+      await picker.uploadFile(good);
+      await page.waitForFunction(() => /Imported/.test(document.getElementById('tool-output').textContent));
+      // The program finds the word at once.
+      const web = await runPage(page, 'Enter "qwxyd" Enter shot:found');
+      const native = runHeadless('Space Enter "qwxyd" Enter shot:found', {
+        dir: (() => {
+          const d = starterFolder();
+          execFileSync(path.join(NATIVE, 'bilex-tool'), ['import', 'ENGLISH1', good], {cwd: d});
+          return d;
+        })(),
+      });
+      assertSameScreen(web.found, native.shots.found, 'found');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('export as a TSV download, byte for byte as bilex-tool\'s', async () => {
+    const {context, page} = await freshPage('silent');
+    try {
+      await runPage(page, 'Space');
+      await h.waitIdle(page);
+      const folder = await downloadsTo(page);
+      await page.click('#export');
+      const web = await waitForFile(path.join(folder, 'ENGLISH1.tsv'));
+      const dir = starterFolder();
+      execFileSync(path.join(NATIVE, 'bilex-tool'), ['export', 'ENGLISH1', 'out.tsv'], {cwd: dir});
+      assert.ok(web.equals(fs.readFileSync(path.join(dir, 'out.tsv'))), 'the export differs from bilex-tool\'s');
     } finally {
       await context.close();
     }
