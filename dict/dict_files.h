@@ -77,10 +77,10 @@ struct PairMend {
 // error); an index file whose data file is missing or holds no entry is renamed to NAME.orphan
 // (or NAME.orphanN, never over an existing file) and a line on standard error says so.
 // Temporary files that an interrupted rebuild or import left beside the pair (TEMP.NME,
-// TEMP.DTA, NAME.import), and empty probe files of the write test (BLXnnnnn.TMP), are removed. A
-// pair in step, or with neither file, is left alone. Refused, with nothing changed, when a name of
-// the pair is no regular file or the rebuild finds no room; any other failing write ends the
-// program with the run-time error report.
+// TEMP.DTA, NAME.import, NAME.new), and empty probe files of the write test (BLXnnnnn.TMP), are
+// removed. A pair in step, or with neither file, is left alone. Refused, with nothing changed, when
+// a name of the pair is no regular file or the rebuild finds no room; any other failing write ends
+// the program with the run-time error report.
 PairMend mend_pair(const std::string& data_file_name, const std::string& index_file_name);
 
 // Mends the pair first (mend_pair), then opens both files and closes them again: `opens` is

@@ -54,8 +54,10 @@ bool write_new_file(const std::string& source_name, int source_record_size, int3
 // lock taken, a file of that name that a run left behind removed), open in `made.descriptor`;
 // the caller fills it; finish_new_file flushes it to the disk and closes it; put_new_file
 // renames it over the target. A failing step removes it. A temporary name that every pair of
-// the folder shares (TEMP.NME, TEMP.DTA) is locked while it is used; one named after its pair
-// is guarded by the pair's lock.
+// the folder shares (TEMP.NME, TEMP.DTA) is locked while it is used; where another program holds
+// it, the file is written under its target's name with kOwnTemporarySuffix instead. A name after
+// its pair is guarded by the pair's lock.
+constexpr const char* kOwnTemporarySuffix = ".new";
 bool begin_new_file(const std::string& temp_name, const std::string& target_name, NewFile& made,
                     RebuildFailure& failure, bool shared_name = true);
 bool finish_new_file(NewFile& made, RebuildFailure& failure);
@@ -66,9 +68,9 @@ void release_old_file(NewFile& made);
 bool sync_folder_of(const NewFile& made, RebuildFailure& failure);
 // Removes a new file that is not to be put in place.
 void remove_new_file(NewFile& made);
-// Takes the lock of a temporary name, waiting while another program writes a file of that name
-// (-1 where no lock file can be made there); and lets it go.
-int hold_temporary_name(const std::string& temp_path);
+// Takes the lock of a temporary name (-1 where no lock file can be made there), unless another
+// program holds it (false); and lets it go.
+bool take_temporary_name(const std::string& temp_path, int& temp_lock);
 void let_go_of_temporary_name(int& temp_lock);
 // Removes a temporary file that a run left behind, unless another program holds its name.
 void remove_stale_temporary(const std::string& temp_path);

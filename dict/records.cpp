@@ -2,11 +2,9 @@
 // and written straight through to the operating system, with the run-time's I/O check.
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "dict/dict_files.h"
@@ -356,6 +354,7 @@ void remove_stale_temporary_files(const std::string& name) {
   std::string target;
   if (!file_link_target(name, target)) return;
   remove_if_plain_file(target + ".import");
+  remove_if_plain_file(target + kOwnTemporarySuffix);
   remove_stale_probes(file_folder_of(target));
   for (const char* temp : {"TEMP.NME", "TEMP.DTA"})
     remove_stale_temporary(file_folder_of(target) + temp);
@@ -637,7 +636,13 @@ bool begin_new_file(const std::string& temp_name, const std::string& target_name
   made.temp_path = file_folder_of(made.target_path) + temp_name;
   made.temp_label = made.temp_path + " for " + file_disk_name(target_name);
   made.target_name = target_name;
-  if (shared_name) made.temp_lock = hold_temporary_name(made.temp_path);
+  if (shared_name && !take_temporary_name(made.temp_path, made.temp_lock)) {
+    // Another pair's deletion or mend in this folder is writing its file of that name. The
+    // pair's own name, guarded by the pair's lock that the caller holds, spares this program the
+    // wait: pairs of other names never wait for each other.
+    made.temp_path = made.target_path + kOwnTemporarySuffix;
+    made.temp_label = made.temp_path + " for " + file_disk_name(target_name);
+  }
   // A temporary file left by an interrupted run holds nothing that the pair lacks: the pair is
   // only ever replaced by a temporary file that is complete and on the disk.
   if (file_exists(made.temp_path) && !file_remove(made.temp_path)) {
@@ -736,19 +741,11 @@ void remove_new_file(NewFile& made) {
   errno = saved;
 }
 
-int hold_temporary_name(const std::string& temp_path) {
-  const std::string lock_path = lock_file_of(temp_path);
-  for (;;) {
-    int descriptor = -1;
-    const int saved = errno;
-    const LockAnswer answer = file_lock(lock_path, true, descriptor);
-    errno = saved;
-    if (answer != LockAnswer::kInUse) return descriptor;
-    // Another program's deletion in this folder is writing its file of that name; it holds the
-    // name only while it copies and renames.
-    platform_refresh();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+bool take_temporary_name(const std::string& temp_path, int& temp_lock) {
+  const int saved = errno;
+  const LockAnswer answer = file_lock(lock_file_of(temp_path), true, temp_lock);
+  errno = saved;
+  return answer != LockAnswer::kInUse;
 }
 
 void let_go_of_temporary_name(int& temp_lock) {

@@ -779,6 +779,22 @@ TEST(InterchangeImport, CutsWhatIsTooLongAndRefusesADamagedDictionary) {
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), before);
 }
 
+// A pair named like the StarDict dictionary beside it would take the dictionary's .idx for its
+// own index (the pair's files are found whatever the case of their letters).
+TEST(InterchangeImport, RefusesAPairWhoseIndexWouldBeTheDictionarysOwn) {
+  ScratchDir dir;
+  write_dictionary(dir, {{"cat", "แมว", ""}});
+  ASSERT_EQ(run_tool(dir, "export --stardict ENGLISH1 out").status, 0);
+  const std::vector<uint8_t> idx = read_file_bytes(dir.file("out/ENGLISH1.idx"));
+  const CommandRun run = run_tool(dir, "import --from stardict out/ENGLISH1 out/ENGLISH1.ifo");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("out/ENGLISH1.idx is a file of the dictionary to import"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(read_file_bytes(dir.file("out/ENGLISH1.idx")), idx);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out/ENGLISH1.DIC")));
+}
+
 TEST(InterchangeExport, AFailedExportLeavesTheEarlierOneAsItWas) {
   for (const std::string format : {"stardict", "dictd"}) {
     SCOPED_TRACE(format);

@@ -222,6 +222,39 @@ TEST_F(Interleavings, ADeletionBesideAnImportAndAStartStaysDone) {
   });
 }
 
+// A deletion writes its new files under names that every pair of its folder shares (TEMP.NME,
+// TEMP.DTA). While one window's deletion holds them, a window on another pair of the folder
+// mends that pair (its index rebuilt) and deletes from it without waiting for the first.
+TEST_F(Interleavings, PairsOfOtherNamesInOneFolderNeverWaitForEachOther) {
+  const std::vector<std::string> deleting =
+      window(dir, "Space Enter \"bee\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter Esc Enter");
+  const std::vector<std::string> other = window(
+      dir,
+      "Space Right Right Right Enter \"OTHER\" Enter Left Left Left Enter \"one\" Enter Ctrl-Q "
+      "Ctrl-C Enter \"0\" Enter Esc Enter",
+      "other");
+  int held = 0;
+  at_every_point(dir, deleting, [&](Program& first) {
+    if (!std::filesystem::exists(dir.file("TEMP.NME")) &&
+        !std::filesystem::exists(dir.file("TEMP.DTA")))
+      return;
+    ++held;
+    write_dictionary(dir, {{"one", "", ""}, {"six", "", ""}}, "OTHER");
+    std::filesystem::remove(dir.file("OTHER.IDX"));
+    Program second = start(dir, other, "", "second");
+    EXPECT_EQ(second.status, 0) << read_text_file(second.err_file);
+    ASSERT_EQ(finish(first), 0) << read_text_file(first.err_file);
+    expect_headwords(dir, {{"act", 1}, {"bee", 0}, {"cat", 1}});
+    std::vector<std::string> others;
+    for (const TestEntry& entry : read_entries(dir, "OTHER")) others.push_back(entry.headword);
+    EXPECT_EQ(others, std::vector<std::string>{"six"});
+    EXPECT_EQ(read_index_headwords(dir, "OTHER"), others);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("OTHER.DIC.new")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("OTHER.IDX.new")));
+  });
+  EXPECT_GT(held, 0);
+}
+
 // A window deletes an entry while a second window opens another pair of the same folder, whose
 // opening clears away temporary files left there: TEMP.NME and TEMP.DTA are the folder's, not
 // the pair's, and the deletion's own are never taken from under it.

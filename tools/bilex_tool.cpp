@@ -373,6 +373,12 @@ int run_import(int argc, char** argv) {
   if (operands.size() != 2) return usage_error("import: NAME FILE|- expected");
   const PairNames names = pair_names(operands[0]);
   if (!names.refusal.empty()) return failed(names.refusal);
+  if (given(command_line, kFrom)) {
+    const std::string shared = source_file_of_pair(operands[1], names.data, names.index);
+    if (!shared.empty())
+      return failed(shared + " is a file of the dictionary to import, not of " + names.name +
+                    "; nothing was written (import into another NAME)");
+  }
   // Held from before the first entry is written aside until the pair is in place.
   PairLock lock;
   if (operands[1] != "-" || given(command_line, kFrom)) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/definition.h"
 #include "tools/dictd.h"
 #include "tools/stardict.h"
 
@@ -41,4 +42,21 @@ bool read_in_format(DictFormat format, const std::string& path, const TakeEntry&
                     std::string& error) {
   return format == DictFormat::kStardict ? read_stardict(path, take, error)
                                          : read_dictd(path, take, error);
+}
+
+std::string source_file_of_pair(const std::string& path, const std::string& data_file_name,
+                                const std::string& index_file_name) {
+  const auto same_file = [](const std::string& a, const std::string& b) {
+    struct stat first = {};
+    struct stat second = {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  };
+  const std::string base =
+      dictionary_base(path, {".ifo", ".idx.gz", ".idx", ".dict.dz", ".dict", ".syn", ".index"});
+  for (const char* extension : {".ifo", ".idx.gz", ".idx", ".dict.dz", ".dict", ".syn", ".index"}) {
+    const std::string file = base + extension;
+    if (same_file(file, data_file_name) || same_file(file, index_file_name)) return file;
+  }
+  return "";
 }

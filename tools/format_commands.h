@@ -20,3 +20,9 @@ int export_in_format(DictFormat format, const std::string& pair_name,
 // False, with the reason, when it cannot be read.
 bool read_in_format(DictFormat format, const std::string& path, const TakeEntry& take,
                     std::string& error);
+
+// The file of the dictionary at `path` that is also one of the pair's files, or "" when none is.
+// Pair files are found whatever the case of their letters, so that a pair named like the
+// dictionary beside it would take its .idx for the pair's index.
+std::string source_file_of_pair(const std::string& path, const std::string& data_file_name,
+                                const std::string& index_file_name);
