@@ -462,12 +462,14 @@ Module.bilexPage = (function () {
   };
 })();
 
+// ?mono: the machine has the monochrome adapter, as `bilex --mono`.
+if (Module.bilexPage.params.has('mono')) Module.arguments = ['--mono'];
+
 // Before the program starts: the stored folder is loaded, a first visit gets ENGLISH1 from the
 // starter dictionary, and the program finds its data files beside itself (/bilex).
 Module.preRun = Module.preRun || [];
 Module.preRun.push(() => {
   Module.bilexPage.attach();
-  if (Module.bilexPage.params.has('mono')) Module.arguments = ['--mono'];
   addRunDependency('bilex-store');
   Module.bilexStore.load().then(() => {
     const folder = Module.bilexStore.FOLDER;

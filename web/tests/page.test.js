@@ -35,9 +35,10 @@ function starterFolder() {
 }
 
 // Runs bilex-headless on the script; returns its shots' raw screens by name, and its tones.
-function runHeadless(script, {clock = '2026-01-01 09:00:00', freeBytes, dir = starterFolder(), wrap} = {}) {
+function runHeadless(script, {clock = '2026-01-01 09:00:00', freeBytes, dir = starterFolder(), wrap, mono} = {}) {
   const args = ['--dir', dir, '--keys', '-', '--clock', clock, '--tones', path.join(dir, 'tones.txt'),
     '--printer', path.join(dir, 'printer.prn')];
+  if (mono) args.push('--mono');
   if (freeBytes !== undefined) args.push('--free-bytes', String(freeBytes));
   const shots = {};
   const named = script.replace(/shot:(\S+)/g, (m, name) => `shot:${path.join(dir, name)}.png`);
@@ -101,13 +102,15 @@ describe('WebScreens', () => {
     {name: 'add', script: 'Space Right Right Enter shot:add "zebra" Enter shot:short'},
     {name: 'choose', script: 'Space Left Left Enter shot:choose'},
     {name: 'Thai typing', script: 'Space Right Right Enter "kite" Enter "`l;ylfu" shot:thai'},
+    {name: 'Alt letters', script: 'Space Right Right Enter Enter "caf" Alt-E Alt-A shot:alt'},
+    {name: 'monochrome', script: 'Space Enter "act" Enter shot:mono', mono: true},
   ];
   for (const c of cases) {
     test(c.name, async () => {
       // The runner's clock starts at 09:00:00 and runs on; the page's stands still.
       const clock = c.clock || '2026-01-01 09:00:00';
-      const native = runHeadless(c.script);
-      const {context, page} = await freshPage('silent&clock=' + clock);
+      const native = runHeadless(c.script, {mono: c.mono});
+      const {context, page} = await freshPage('silent&clock=' + clock + (c.mono ? '&mono' : ''));
       try {
         const web = await runPage(page, c.script);
         for (const name of Object.keys(native.shots)) assertSameScreen(web[name], native.shots[name], name);
@@ -124,6 +127,31 @@ function toneEvents(log) {
   for (let i = 0; i + 1 < log.length; ++i) events.push([log[i][0], log[i + 1][1] - log[i][1]]);
   return events.filter(([, ms]) => ms > 0);
 }
+
+describe('WebOffline', () => {
+  test('after its first load the page starts without the server', async () => {
+    const {context, page} = await freshPage('silent');
+    try {
+      await h.waitIdle(page);
+      await page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        if (!navigator.serviceWorker.controller) {
+          await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, {once: true}));
+        }
+      });
+      // Once more with the worker in charge, so that it has kept every file of the page.
+      await page.reload();
+      await h.waitIdle(page);
+      await page.setOfflineMode(true);
+      await page.reload();
+      await h.waitIdle(page);
+      const web = await runPage(page, 'Space Enter "act" Enter shot:found');
+      assert.ok(web.found.length === 640 * 350);
+    } finally {
+      await context.close();
+    }
+  });
+});
 
 describe('WebTones', () => {
   test('the tune and the reject click sound as in the runner', async () => {
