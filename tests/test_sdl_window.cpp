@@ -297,10 +297,15 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
   char clock[32];
   std::strftime(clock, sizeof clock, "%Y-%m-%d %H:%M:%S", &local);
   const auto shot = [&](int n) { return " shot:" + shots + "/" + std::to_string(n) + ".png "; };
-  write_file_bytes(dir.file("keys.txt"),
-                   bytes_of("Space" + shot(1) + "Right" + shot(2) + "Left Enter \"ele\" Enter" +
-                            shot(3) + "Ctrl-P" + shot(8) + "\"0\" Enter" + shot(4) + "\"7\"" +
-                            shot(5) + "Bksp \"0\" Enter" + shot(6) + "Esc" + shot(7) + "Enter"));
+  // Typed while the printer starts: 15 spaces fill the keyboard buffer and the 0 (stop) is lost.
+  std::string type_ahead;
+  for (int i = 0; i < 15; ++i) type_ahead += " Space";
+  type_ahead += " \"0\" ";
+  write_file_bytes(
+      dir.file("keys.txt"),
+      bytes_of("Space" + shot(1) + "Right" + shot(2) + "Left Enter \"ele\" Enter" + shot(3) +
+               "Ctrl-P [" + type_ahead + "]" + shot(8) + "\"0\" Enter" + shot(4) + "\"7\"" +
+               shot(5) + "Bksp \"0\" Enter" + shot(6) + "Esc" + shot(7) + "Enter"));
   ASSERT_EQ(run_headless("--dir '" + shots + "' --keys '" + dir.file("keys.txt") + "' --clock '" +
                          clock + "' --printer '" + shots + "/LPT1.PRN' >/dev/null 2>&1"),
             0);
@@ -330,12 +335,16 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
     bool printed = false;  // the card is in LPT1.PRN, whole, while the program waits
   };
   const int kTopBar = 36;
+  std::vector<std::vector<KeySym>> print_and_type_ahead = {{XK_Control_L, XK_p}};
+  for (int i = 0; i < 15; ++i) print_and_type_ahead.push_back({XK_space});
+  print_and_type_ahead.push_back({XK_0});
   const Step steps[] = {
       {{{XK_space}}, "1.png", kTopBar},
       {{{XK_Right}}, "2.png", kTopBar},
       {{{XK_Left}, {XK_Return}, {XK_e}, {XK_l}, {XK_e}, {XK_Return}}, "3.png", 0},
-      // Ctrl-P prints the card (after the printer's 3 s start) and shows the next entry.
-      {{{XK_Control_L, XK_p}}, "8.png", 0, true},
+      // Ctrl-P prints the card (after the printer's 3 s start) and shows the next entry; the keys
+      // typed meanwhile beyond the buffer's 15 are lost, the 0 among them.
+      {print_and_type_ahead, "8.png", 0, true},
       {{{XK_Alt_L, XK_Return}}, "8.png", 0},  // full screen: the same picture, larger
       {{{XK_0}, {XK_Return}}, "4.png", 0},
       // Keypad 7 with Num Lock on types 7; with it off it is Home, which the field refuses.
