@@ -553,6 +553,14 @@ TEST(InterchangeDictdRead, ReadsWhatDictfmtMade) {
             "words.index:9 [A-b|x|]\nwords.index:1 [...|ละไว้|]\nwords.index:2 [. ab|จุด|]\n"
             "words.index:13 [ij (kl)|ก|]\n");
   EXPECT_EQ(error, "");
+  // The same with each of the shared headwords on a line of its own.
+  const std::string joined =
+      shown(entries_read(DictFormat::kDictd, dir.file("words.index"), error), dir);
+  made = run_in(dir,
+                "dictfmt -j --utf8 --headword-separator %%% --break-headwords -s Words -u "
+                "here words < source.txt");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(shown(entries_read(DictFormat::kDictd, dir.file("words.index"), error), dir), joined);
 
   // dictzipped, with the headwords kept in the index, and texts that start with a line of their
   // own for the headword and its pronunciation, as the free dictionaries in Debian have them.

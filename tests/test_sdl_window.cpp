@@ -3,7 +3,8 @@
 // the replay runner's screenshot of the same keys as the window draws it (sampled to the window's
 // size by the window's own functions). The menu, a look-up, a print (LPT1.PRN read while the
 // program waits), Alt+Enter for full screen, the keypad with Num Lock on and off, the exit
-// question and the exit (the printed sheet comes out), and a window closed by the user.
+// question and the exit (the printed sheet comes out), and a second start on the monochrome
+// adapter, ended by closing the window.
 // Skipped where there is no Xvfb.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -261,6 +262,19 @@ int differing_pixels(const Grab& grab, const Shot& shot, int skip_rows) {
   return differing;
 }
 
+// Waits up to 8 seconds for the window to show the shot: the pixels that still differ then (-1:
+// no picture), the window's last picture in `grab`.
+int wait_for_picture(Display* x, Window window, const Shot& expected, int skip_rows, Grab& grab) {
+  const Clock::time_point start = Clock::now();
+  int differing = -1;
+  while (differing != 0 && Clock::now() - start < std::chrono::seconds(8)) {
+    sleep_ms(20);
+    grab = grab_window(x, window);
+    differing = grab.pixels.empty() ? -1 : differing_pixels(grab, expected, skip_rows);
+  }
+  return differing;
+}
+
 void save_grab(const Grab& grab, const std::string& path) {
   RgbImage image{grab.width, grab.height, grab.pixels};
   write_png(path, image);
@@ -347,14 +361,8 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
     for (const std::vector<KeySym>& chord : step.keys) press(display.x, chord);
     Shot expected;
     ASSERT_TRUE(load_shot(shots + "/" + step.shot, expected)) << step.shot;
-    const Clock::time_point start = Clock::now();
     Grab grab;
-    int differing = -1;
-    while (differing != 0 && Clock::now() - start < std::chrono::seconds(8)) {
-      sleep_ms(20);
-      grab = grab_window(display.x, window);
-      differing = grab.pixels.empty() ? -1 : differing_pixels(grab, expected, step.skip_rows);
-    }
+    const int differing = wait_for_picture(display.x, window, expected, step.skip_rows, grab);
     if (differing != 0)
       save_grab(grab, std::string(BILEX_BUILD_DIR) + "/sdl-window-ACTUAL-" + step.shot);
     ASSERT_EQ(differing, 0) << "the window (" << grab.width << "x" << grab.height
@@ -379,10 +387,23 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
     sheets += item.path().extension() == ".png" || item.path().extension() == ".pdf" ? 1 : 0;
   EXPECT_EQ(sheets, 2) << "a PDF and a PNG of the sheet in " << run << "/printouts";
 
-  // Closing the window ends the program as well, with 0, at its next wait.
+  // Started again on the monochrome adapter (BILEX_ADAPTER), the window shows the runner's
+  // --mono screen; closing the window ends the program as well, with 0, at its next wait.
+  write_file_bytes(dir.file("mono.txt"), bytes_of("Space" + shot(9) + "Esc Enter"));
+  ASSERT_EQ(run_headless("--dir '" + shots + "' --keys '" + dir.file("mono.txt") + "' --clock '" +
+                         clock + "' --mono >/dev/null 2>&1"),
+            0);
+  setenv("BILEX_ADAPTER", "hercules", 1);
   program = spawn({BILEX_PROGRAM}, run);
+  unsetenv("BILEX_ADAPTER");
   const Window second = wait_for_window(display.x);
   ASSERT_NE(second, 0u) << "the program's window did not appear again";
+  press(display.x, {XK_space});
+  Shot mono;
+  ASSERT_TRUE(load_shot(shots + "/9.png", mono));
+  Grab grab;
+  EXPECT_EQ(wait_for_picture(display.x, second, mono, kTopBar, grab), 0)
+      << "the monochrome window differs from the runner's --mono screen";
   close_window(display.x, second);
   status = wait_for_exit(program);
   EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;

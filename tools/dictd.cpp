@@ -380,7 +380,23 @@ bool read_dictd(const std::string& named_path, const TakeEntry& take, std::strin
     return a.offset != b.offset ? a.offset < b.offset : a.number < b.number;
   });
   std::string text;
-  for (const Headword& headword : headwords.all) {
+  // Headwords that share one text (dictfmt's "autumn%%%fall"), each with its own line at the
+  // start of that text where dictfmt was told --break-headwords.
+  size_t group_begin = 0;
+  size_t group_end = 0;
+  const auto bare_headword = [&](const Headword& headword) {
+    return bare_key(headword.word_size == 0 ? headwords.key(headword) : headwords.word(headword));
+  };
+  for (size_t n = 0; n < headwords.all.size(); ++n) {
+    const Headword& headword = headwords.all[n];
+    if (n >= group_end) {
+      group_begin = n;
+      group_end = n + 1;
+      while (group_end < headwords.all.size() &&
+             headwords.all[group_end].offset == headword.offset &&
+             headwords.all[group_end].size == headword.size)
+        ++group_end;
+    }
     if (!going) break;
     SourceEntry entry;
     entry.position = index_path + ":" + std::to_string(headword.number);
@@ -407,10 +423,30 @@ bool read_dictd(const std::string& named_path, const TakeEntry& take, std::strin
       lines.push_back(trimmed(std::string_view(text).substr(start, end - start)));
       start = end + 1;
     }
+    const std::string own = bare_key(entry.headword);
+    // The lines of the other headwords of a shared text, each alone on its line as dictfmt
+    // writes them with --break-headwords, are left out, before and after this headword's own
+    // (a few headwords to a text; a text shared by more is left as it is).
+    if (group_end - group_begin > 1 && group_end - group_begin <= 64) {
+      const auto others_line = [&](std::string_view text_line) {
+        const std::string line_key = bare_key(text_line);
+        if (line_key.empty() || line_key == own) return false;
+        for (size_t other = group_begin; other < group_end; ++other)
+          if (other != n && bare_headword(headwords.all[other]) == line_key) return true;
+        return false;
+      };
+      size_t drop = 0;
+      while (drop < lines.size() && others_line(lines[drop])) ++drop;
+      lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(drop));
+      if (!lines.empty() && bare_key(lines[0]) == own) {
+        size_t after = 1;
+        while (after < lines.size() && others_line(lines[after])) ++after;
+        lines.erase(lines.begin() + 1, lines.begin() + static_cast<std::ptrdiff_t>(after));
+      }
+    }
     std::string first_line = lines.empty() ? "" : std::string(lines[0]);
     size_t first = 0;
     if (!lines.empty()) {
-      const std::string own = bare_key(entry.headword);
       const HeadwordLine found = headword_line(lines[0], own);
       if (own.empty()) {
         // A headword of signs alone, filed under the empty key: its line names it, where the

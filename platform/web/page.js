@@ -452,6 +452,11 @@ Module.bilexPage = (function () {
       }).observe(canvas);
     }
     window.addEventListener('keydown', onKeyDown);
+    // The program's end leaves its module through an ExitStatus thrown from its last wait: the
+    // end the page has told of already, no error.
+    window.addEventListener('error', (event) => {
+      if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
+    });
   }
 
   return {

@@ -27,3 +27,7 @@ bool read_in_format(DictFormat, const std::string&, const TakeEntry&, std::strin
   error = "the page imports TSV only";
   return false;
 }
+
+std::string source_file_of_pair(const std::string&, const std::string&, const std::string&) {
+  return "";  // no desktop dictionary is read in the page
+}

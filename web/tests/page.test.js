@@ -153,6 +153,26 @@ describe('WebOffline', () => {
   });
 });
 
+describe('WebEnd', () => {
+  test('the program ends at its exit question and the page says so, its files stored', async () => {
+    const {context, page} = await freshPage('silent');
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    try {
+      await runPage(page, 'Space ' + ADD('qwxye') + ' Esc');
+      await h.press(page, {code: 'Enter'});
+      await page.waitForFunction(() => Module.bilexPage.endedWith() === 0);
+      assert.match(await page.$eval('#status', (e) => e.textContent), /bilex has ended/);
+      assert.deepStrictEqual(errors, []);
+      await page.reload();
+      await h.waitIdle(page);
+      assert.ok(hasHeadword((await pairBytes(page))[0], 'qwxye'));
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 describe('WebTones', () => {
   test('the tune and the reject click sound as in the runner', async () => {
     const script = 'Space Enter "zzqq" Enter wait:500 Enter "0"';
@@ -186,7 +206,7 @@ function hasHeadword(bytes, word) {
 }
 
 // From the menu: the room box, the word and its two texts, Ctrl-C to keep it, "0" to stop.
-const ADD = (word) => `Right Right Enter Enter "${word}" Enter "short" Enter "long" Enter Ctrl-C "0"`;
+const ADD = (word) => `Right Right Enter Enter "${word}" Enter "short" Enter "long" Enter Ctrl-C "0" Enter`;
 
 describe('WebStorage', () => {
   test('a word added survives a reload and a browser restart', async () => {
