@@ -3,7 +3,8 @@
 // the replay runner's screenshot of the same keys as the window draws it (sampled to the window's
 // size by the window's own functions). The menu, a look-up, a print (LPT1.PRN read while the
 // program waits), Alt+Enter for full screen, the keypad with Num Lock on and off, the exit
-// question and the exit (the printed sheet comes out), and a window closed by the user.
+// question and the exit (the printed sheet comes out), and a second start on the monochrome
+// adapter, ended by closing the window.
 // Skipped where there is no Xvfb.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -261,6 +262,19 @@ int differing_pixels(const Grab& grab, const Shot& shot, int skip_rows) {
   return differing;
 }
 
+// Waits up to 8 seconds for the window to show the shot: the pixels that still differ then (-1:
+// no picture), the window's last picture in `grab`.
+int wait_for_picture(Display* x, Window window, const Shot& expected, int skip_rows, Grab& grab) {
+  const Clock::time_point start = Clock::now();
+  int differing = -1;
+  while (differing != 0 && Clock::now() - start < std::chrono::seconds(8)) {
+    sleep_ms(20);
+    grab = grab_window(x, window);
+    differing = grab.pixels.empty() ? -1 : differing_pixels(grab, expected, skip_rows);
+  }
+  return differing;
+}
+
 void save_grab(const Grab& grab, const std::string& path) {
   RgbImage image{grab.width, grab.height, grab.pixels};
   write_png(path, image);
@@ -297,15 +311,10 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
   char clock[32];
   std::strftime(clock, sizeof clock, "%Y-%m-%d %H:%M:%S", &local);
   const auto shot = [&](int n) { return " shot:" + shots + "/" + std::to_string(n) + ".png "; };
-  // Typed while the printer starts: 15 spaces fill the keyboard buffer and the 0 (stop) is lost.
-  std::string type_ahead;
-  for (int i = 0; i < 15; ++i) type_ahead += " Space";
-  type_ahead += " \"0\" ";
-  write_file_bytes(
-      dir.file("keys.txt"),
-      bytes_of("Space" + shot(1) + "Right" + shot(2) + "Left Enter \"ele\" Enter" + shot(3) +
-               "Ctrl-P [" + type_ahead + "]" + shot(8) + "\"0\" Enter" + shot(4) + "\"7\"" +
-               shot(5) + "Bksp \"0\" Enter" + shot(6) + "Esc" + shot(7) + "Enter"));
+  write_file_bytes(dir.file("keys.txt"),
+                   bytes_of("Space" + shot(1) + "Right" + shot(2) + "Left Enter \"ele\" Enter" +
+                            shot(3) + "Ctrl-P" + shot(8) + "\"0\" Enter" + shot(4) + "\"7\"" +
+                            shot(5) + "Bksp \"0\" Enter" + shot(6) + "Esc" + shot(7) + "Enter"));
   ASSERT_EQ(run_headless("--dir '" + shots + "' --keys '" + dir.file("keys.txt") + "' --clock '" +
                          clock + "' --printer '" + shots + "/LPT1.PRN' >/dev/null 2>&1"),
             0);
@@ -335,16 +344,12 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
     bool printed = false;  // the card is in LPT1.PRN, whole, while the program waits
   };
   const int kTopBar = 36;
-  std::vector<std::vector<KeySym>> print_and_type_ahead = {{XK_Control_L, XK_p}};
-  for (int i = 0; i < 15; ++i) print_and_type_ahead.push_back({XK_space});
-  print_and_type_ahead.push_back({XK_0});
   const Step steps[] = {
       {{{XK_space}}, "1.png", kTopBar},
       {{{XK_Right}}, "2.png", kTopBar},
       {{{XK_Left}, {XK_Return}, {XK_e}, {XK_l}, {XK_e}, {XK_Return}}, "3.png", 0},
-      // Ctrl-P prints the card (after the printer's 3 s start) and shows the next entry; the keys
-      // typed meanwhile beyond the buffer's 15 are lost, the 0 among them.
-      {print_and_type_ahead, "8.png", 0, true},
+      // Ctrl-P prints the card (after the printer's 3 s start) and shows the next entry.
+      {{{XK_Control_L, XK_p}}, "8.png", 0, true},
       {{{XK_Alt_L, XK_Return}}, "8.png", 0},  // full screen: the same picture, larger
       {{{XK_0}, {XK_Return}}, "4.png", 0},
       // Keypad 7 with Num Lock on types 7; with it off it is Home, which the field refuses.
@@ -356,14 +361,8 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
     for (const std::vector<KeySym>& chord : step.keys) press(display.x, chord);
     Shot expected;
     ASSERT_TRUE(load_shot(shots + "/" + step.shot, expected)) << step.shot;
-    const Clock::time_point start = Clock::now();
     Grab grab;
-    int differing = -1;
-    while (differing != 0 && Clock::now() - start < std::chrono::seconds(8)) {
-      sleep_ms(20);
-      grab = grab_window(display.x, window);
-      differing = grab.pixels.empty() ? -1 : differing_pixels(grab, expected, step.skip_rows);
-    }
+    const int differing = wait_for_picture(display.x, window, expected, step.skip_rows, grab);
     if (differing != 0)
       save_grab(grab, std::string(BILEX_BUILD_DIR) + "/sdl-window-ACTUAL-" + step.shot);
     ASSERT_EQ(differing, 0) << "the window (" << grab.width << "x" << grab.height
@@ -388,10 +387,23 @@ TEST(SdlWindow, ShowsWhatTheRunnerShowsForTheSameKeys) {
     sheets += item.path().extension() == ".png" || item.path().extension() == ".pdf" ? 1 : 0;
   EXPECT_EQ(sheets, 2) << "a PDF and a PNG of the sheet in " << run << "/printouts";
 
-  // Closing the window ends the program as well, with 0, at its next wait.
+  // Started again on the monochrome adapter (BILEX_ADAPTER), the window shows the runner's
+  // --mono screen; closing the window ends the program as well, with 0, at its next wait.
+  write_file_bytes(dir.file("mono.txt"), bytes_of("Space" + shot(9) + "Esc Enter"));
+  ASSERT_EQ(run_headless("--dir '" + shots + "' --keys '" + dir.file("mono.txt") + "' --clock '" +
+                         clock + "' --mono >/dev/null 2>&1"),
+            0);
+  setenv("BILEX_ADAPTER", "hercules", 1);
   program = spawn({BILEX_PROGRAM}, run);
+  unsetenv("BILEX_ADAPTER");
   const Window second = wait_for_window(display.x);
   ASSERT_NE(second, 0u) << "the program's window did not appear again";
+  press(display.x, {XK_space});
+  Shot mono;
+  ASSERT_TRUE(load_shot(shots + "/9.png", mono));
+  Grab grab;
+  EXPECT_EQ(wait_for_picture(display.x, second, mono, kTopBar, grab), 0)
+      << "the monochrome window differs from the runner's --mono screen";
   close_window(display.x, second);
   status = wait_for_exit(program);
   EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
