@@ -39,9 +39,10 @@
 //   thai8x13's rhythm: one-pixel strokes, two blank columns between letters, even colour along
 //   the line. At 1x a line reads as Thai and not as a row of blots; TlwgMono at 1-bit is wider
 //   and its heads come out uneven, some of them a single pixel.
-// - Heads: a ring where the letter is round at that corner (ข ช ผ ฝ ย น ห ษ), a knot where it is
-//   small (ถ ฤ ณ ญ ฒ and the marks ุ ู), a hook where a ring would crowd a stem (บ ป ม พ ฟ ท);
-//   thai8x13 uses knots almost everywhere, which reads well at 2x but fills in at 1x.
+// - Heads: a ring where the letter is round at that corner (ข ช ซ ผ ฝ ย น ห ษ ด ต ฒ อ), a knot
+//   where it is small (ถ ฤ ณ and the marks ุ ู), a hook where a ring would crowd a stem (บ ป ม
+//   พ ฟ ท ญ ฬ); rings have their corners cut, as a pen draws them. thai8x13 uses knots almost
+//   everywhere, which reads well at 2x but fills in at 1x.
 // - ก ค ง จ ฉ ด ต ถ ภ ว อ: pointed or rounded domes, open where the letter is open; ต is told
 //   from ถ and ด by its notch and by the stroke its head sends up into the bowl, as in print.
 // - ข ช ซ: ซ is ช with a spike between head and stem, as the serration of print; the tails of ช
