@@ -236,8 +236,10 @@ TEST_F(Interleavings, PairsOfOtherNamesInOneFolderNeverWaitForEachOther) {
   int held = 0;
   at_every_point(dir, deleting, [&](Program& first) {
     if (!std::filesystem::exists(dir.file("TEMP.NME")) &&
-        !std::filesystem::exists(dir.file("TEMP.DTA")))
+        !std::filesystem::exists(dir.file("TEMP.DTA"))) {
+      finish(first);  // no point to run the other at: the first goes on, never left stopped
       return;
+    }
     ++held;
     write_dictionary(dir, {{"one", "", ""}, {"six", "", ""}}, "OTHER");
     std::filesystem::remove(dir.file("OTHER.IDX"));
