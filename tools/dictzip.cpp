@@ -275,6 +275,10 @@ bool dict_text_read(DictText& text, uint64_t offset, uint32_t size, std::string&
     }
     return true;
   }
+  if (offset == text.last_offset && size == text.last_text.size()) {
+    out = text.last_text;
+    return true;
+  }
   // Texts are mostly read in the order they stand, one right after the other: read on, or
   // over a short gap. zlib's seek in a plain file drops its buffer and fills it again, which
   // for a million short texts read a buffer's worth for each.
@@ -304,6 +308,8 @@ bool dict_text_read(DictText& text, uint64_t offset, uint32_t size, std::string&
     error = "the text ends before its offset " + std::to_string(offset + size);
     return false;
   }
+  text.last_offset = offset;
+  text.last_text = out;
   return true;
 }
 
