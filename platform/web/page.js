@@ -45,9 +45,16 @@ Module.bilexPage = (function () {
     }
   }
 
+  // Num Lock as the keypad key tells it: with Num Lock on a keypad key gives its digit (or
+  // point), and Shift turns it back into the editing key, as the host keyboard does.
+  function numLockOf(event) {
+    return event.location === 3 && /^[0-9.,]$/.test(event.key) !== event.shiftKey;
+  }
+
   function modifiersOf(event) {
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-        (event.getModifierState && event.getModifierState('CapsLock') ? 8 : 0);
+        (event.getModifierState && event.getModifierState('CapsLock') ? 8 : 0) |
+        (numLockOf(event) ? 16 : 0);
   }
 
   function onKeyDown(event) {
@@ -301,7 +308,7 @@ Module.bilexPage = (function () {
   }
 
   function filesNotSaved(error) {
-    say('storage', error === 28
+    say('storage', error === Module.bilexStore.ENOSPC
         ? 'The browser\'s storage for this page is full: the last changes are not saved yet.'
         : 'The browser did not save the last changes (error ' + error + '); they are tried again.');
   }

@@ -12,7 +12,8 @@
 Module.bilexStore = (function () {
   const BLOCK = 64 * 1024;
   const FOLDER = '/dict';
-  const ENOSPC = 28;
+  // The program's errno numbers, which are WASI's in emscripten's libc (not Linux's: ENOSPC is 51).
+  const ENOSPC = 51;
   const EIO = 29;
   let db = null;
   // What the database holds, as this tab last read or wrote it.
@@ -437,6 +438,6 @@ Module.bilexStore = (function () {
     return FS.readFile(FOLDER + '/' + name);
   }
 
-  return {releaseAll, commitLog, load, hasChanges, noteNamesChanged: () => namesChanged = true, isStale: () => stale, setLimit: (bytes) => limit = bytes, noteWritten, noteLength, commit, freeBytes, lock, unlock, refresh,
+  return {ENOSPC, releaseAll, commitLog, load, hasChanges, noteNamesChanged: () => namesChanged = true, isStale: () => stale, setLimit: (bytes) => limit = bytes, noteWritten, noteLength, commit, freeBytes, lock, unlock, refresh,
     readFile, FOLDER};
 })();

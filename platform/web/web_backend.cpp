@@ -161,6 +161,7 @@ void handle_key(int usage, int bits) {
   modifiers.ctrl = (bits & 2) != 0;
   modifiers.alt = (bits & 4) != 0;
   modifiers.caps_lock = (bits & 8) != 0;
+  modifiers.num_lock = (bits & 16) != 0;
   PcKey key;
   if (pc_key_from_usb_usage(usage, modifiers, key)) key_queue_add(keys, key);
 }
