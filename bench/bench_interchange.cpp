@@ -145,6 +145,16 @@ void BM_ImportDictdOfDictfmt(benchmark::State& state) {
        "ratio_to_tsv_import");
 }
 
+// dictfmt's .dict as it writes it, not dictzipped: read by offsets through zlib's plain stream.
+void BM_ImportDictdOfDictfmtPlain(benchmark::State& state) {
+  prepare();
+  run_measured(
+      "mkdir -p plain && gzip -dc bigfmt.dict.dz > plain/bigfmt.dict && "
+      "cp bigfmt.index plain/");
+  step(state, "dictd dictfmt plain", tool() + "import --from dictd D3 plain/bigfmt.index", "tsv",
+       "ratio_to_tsv_import");
+}
+
 }  // namespace
 
 // In this order: each import reads what the steps before it made.
@@ -161,6 +171,10 @@ BENCHMARK(BM_DictfmtMakesDictd)->Iterations(1)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_ExportDictd)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportDictd)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportDictdOfDictfmt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportDictdOfDictfmtPlain)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

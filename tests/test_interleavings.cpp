@@ -133,6 +133,11 @@ void at_every_point(const ScratchDir& dir, const std::vector<std::string>& first
     Program program = start(dir, first, std::to_string(n), "first");
     ended = !program.stopped;
     body(program);
+    // A body that gave up early (a failed assertion) leaves no stopped program behind.
+    if (program.stopped) {
+      kill(program.pid, SIGKILL);
+      wait_for(program.pid, 0);
+    }
   }
   EXPECT_TRUE(ended);
 }
@@ -236,8 +241,10 @@ TEST_F(Interleavings, PairsOfOtherNamesInOneFolderNeverWaitForEachOther) {
   int held = 0;
   at_every_point(dir, deleting, [&](Program& first) {
     if (!std::filesystem::exists(dir.file("TEMP.NME")) &&
-        !std::filesystem::exists(dir.file("TEMP.DTA")))
+        !std::filesystem::exists(dir.file("TEMP.DTA"))) {
+      finish(first);  // no point to run the other at: the first goes on, never left stopped
       return;
+    }
     ++held;
     write_dictionary(dir, {{"one", "", ""}, {"six", "", ""}}, "OTHER");
     std::filesystem::remove(dir.file("OTHER.IDX"));

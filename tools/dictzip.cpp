@@ -275,7 +275,24 @@ bool dict_text_read(DictText& text, uint64_t offset, uint32_t size, std::string&
     }
     return true;
   }
-  if (gzseek(text.stream, static_cast<z_off_t>(offset), SEEK_SET) < 0) {
+  if (offset == text.last_offset && size == text.last_text.size()) {
+    out = text.last_text;
+    return true;
+  }
+  // Texts are mostly read in the order they stand, one right after the other: read on, or
+  // over a short gap. zlib's seek in a plain file drops its buffer and fills it again, which
+  // for a million short texts read a buffer's worth for each.
+  const z_off_t at = gztell(text.stream);
+  constexpr uint64_t kShortGap = 65536;
+  if (at >= 0 && offset >= static_cast<uint64_t>(at) &&
+      offset - static_cast<uint64_t>(at) <= kShortGap) {
+    out.resize(static_cast<size_t>(offset - static_cast<uint64_t>(at)));
+    if (!out.empty() && gzread(text.stream, out.data(), static_cast<unsigned>(out.size())) !=
+                            static_cast<int>(out.size())) {
+      error = "the text ends before its offset " + std::to_string(offset + size);
+      return false;
+    }
+  } else if (gzseek(text.stream, static_cast<z_off_t>(offset), SEEK_SET) < 0) {
     int code = 0;
     error = gzerror(text.stream, &code);
     return false;
@@ -291,6 +308,8 @@ bool dict_text_read(DictText& text, uint64_t offset, uint32_t size, std::string&
     error = "the text ends before its offset " + std::to_string(offset + size);
     return false;
   }
+  text.last_offset = offset;
+  text.last_text = out;
   return true;
 }
 

@@ -46,6 +46,10 @@ struct DictText {
   int64_t cached_chunk = -1;
   std::string chunk_text;
   gzFile stream = nullptr;  // every other file
+  // The text read last from the stream, which headwords that share it ask for again: read
+  // anew, it would take a gzip stream back to its start.
+  uint64_t last_offset = UINT64_MAX;
+  std::string last_text;
 };
 
 // False, with the reason in `error`, when the file does not open or its header is damaged.

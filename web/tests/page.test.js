@@ -154,6 +154,24 @@ describe('WebOffline', () => {
 });
 
 describe('WebEnd', () => {
+  test('Alt+Enter takes the screen to the full screen and back', async () => {
+    const {context, page} = await freshPage('silent');
+    try {
+      await runPage(page, 'Space');
+      await h.waitIdle(page);
+      const full = () => page.evaluate(() => document.fullscreenElement ? document.fullscreenElement.id : '');
+      await h.press(page, {code: 'Enter', alt: true});
+      await page.waitForFunction(() => !!document.fullscreenElement);
+      assert.strictEqual(await full(), 'screen-box');
+      await h.press(page, {code: 'Enter', alt: true});
+      await page.waitForFunction(() => !document.fullscreenElement);
+      // The key was the page's, not the program's: the menu still waits.
+      assert.ok(await page.evaluate(() => Module.bilexPage.idle()));
+    } finally {
+      await context.close();
+    }
+  });
+
   test('the program ends at its exit question and the page says so, its files stored', async () => {
     const {context, page} = await freshPage('silent');
     const errors = [];
