@@ -133,6 +133,11 @@ void at_every_point(const ScratchDir& dir, const std::vector<std::string>& first
     Program program = start(dir, first, std::to_string(n), "first");
     ended = !program.stopped;
     body(program);
+    // A body that gave up early (a failed assertion) leaves no stopped program behind.
+    if (program.stopped) {
+      kill(program.pid, SIGKILL);
+      wait_for(program.pid, 0);
+    }
   }
   EXPECT_TRUE(ended);
 }
