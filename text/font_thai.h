@@ -19,9 +19,9 @@
 // has the crown and bottom-left ring of its family and a loop where its middle stem meets the
 // right one; ฐ is ร's curve with a wave under the line; ฎ and ฏ share their foot, and differ by
 // the round and the notched roof.
-// The tall stems of ฝ ฟ reach up to row 1 and that of ป, the commonest, to row 0, from a stem that
-// stops at row 3 or 4 in บ ผ พ; the tails of ช ซ ศ ส ฮ rise from the stem in rows 1-2, a step
-// out to the right; the tops of ใ ไ reach row 0 and that of โ row 1, and the feet of ญ ฎ ฏ ฐ ฤ go
+// The tall stems of ฝ ฟ reach up to row 1, with a short flag to the left, and that of ป, the
+// commonest, straight up to row 0, from a stem that stops at row 3 or 4 in บ ผ พ; the tails of ช
+// ซ ศ ส ฮ rise from the stem in rows 1-2, a step out to the right; the tops of ใ ไ reach row 0 and that of โ row 1, and the feet of ญ ฎ ฏ ฐ ฤ go
 // below the base line into rows 12-13. Letters that differ by one stroke share everything else:
 // ฤ is ถ with a foot, ศ is ค and ส is ล with a tail, ป ฝ ฟ are บ ผ พ with a tall stem.
 // เ is a stem with a loop at its foot; แ is two of them, side by side and apart; ๆ keeps its wave
@@ -479,7 +479,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
     )"),
     // ป
     whole(185, 184, R"(
-        ......##
+        ......#.
         ......#.
         ......#.
         .##...#.
@@ -660,7 +660,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .#....#.
         .###..#.
         .#.#..#.
-        .###..#.
+        .##...#.
         ........
         ........
     )"),
@@ -728,7 +728,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         .#....#.
         .###..#.
         .#.#..#.
-        .###..#.
+        .##...#.
         ........
         ........
     )"),
@@ -774,7 +774,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...##...
         ..#..#..
         .#....#.
-        .###..#.
+        .##...#.
         .#.#..#.
         .##...#.
         .#....#.
@@ -791,7 +791,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ...##.#.
         ..#..##.
         .#....#.
-        .###..#.
+        .##...#.
         .#.#..#.
         .###..#.
         .#....#.
@@ -915,7 +915,7 @@ constexpr GlyphPicture kThaiGlyphs[] = {
         ....#...
         ....#...
         ....#...
-        ....###.
+        ....##..
         ....#.#.
         .....##.
         ........
