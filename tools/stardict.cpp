@@ -237,7 +237,7 @@ bool text_of_fields(std::string_view data, const std::string& types, std::string
       if (data.size() < 4) return false;
       const uint64_t size = be_number(data.data(), 4);
       if (size > data.size() - 4) return false;
-      data.remove_prefix(4 + size);
+      data.remove_prefix(4 + static_cast<size_t>(size));
       continue;
     }
     switch (type) {

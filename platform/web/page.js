@@ -339,7 +339,7 @@ Module.bilexPage = (function () {
 
   // --- files in and out: bilex-tool's import and export, run as a module of their own ---
 
-  // Runs bilex-tool with the arguments (and a file to import, {name, bytes}); resolves to its
+  // Runs bilex-tool with the arguments (and the files to import, [{name, bytes}]); resolves to its
   // exit status, what it printed, and the file it wrote at `wanted` (or null).
   function runTool(args, input, wanted) {
     return new Promise((resolve) => {
@@ -410,13 +410,63 @@ Module.bilexPage = (function () {
     return base && base !== '.' && base !== '..' ? base : 'import.tsv';
   }
 
-  async function importFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const name = importName(file);
+  // A gzip file (a StarDict .idx.gz, a dictzip .dict.dz, or any file that starts like one) is
+  // inflated by the browser and handed to bilex-tool as the plain file it holds, named without
+  // its .gz or .dz: bilex-tool takes the plain file where it would have read the compressed one.
+  async function plainFile(file) {
+    let name = importName(file);
+    let bytes = new Uint8Array(await file.arrayBuffer());
+    if (bytes.length < 2 || bytes[0] !== 0x1f || bytes[1] !== 0x8b) return {name, bytes, packed: false};
+    name = name.replace(/\.(gz|dz)$/i, '');
+    try {
+      const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+      bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+    } catch (e) {
+      return {name, bytes: null, packed: true, error: 'bilex-tool: cannot read /in/' + importName(file) + ': damaged compressed data'};
+    }
+    return {name, bytes, packed: true};
+  }
+
+  // What the picked files are: one TSV, or the files of one StarDict dictionary (found by its
+  // .ifo, .idx or .syn) or dictd database (its .index); bilex-tool is named the file that names
+  // the dictionary and says itself which of its files is missing.
+  function importSource(names) {
+    const base = (name, ending) => name.slice(0, name.length - ending.length);
+    for (const ending of ['.ifo', '.idx', '.syn']) {
+      const name = names.find((n) => n.toLowerCase().endsWith(ending));
+      if (name) return {from: 'stardict', path: '/in/' + base(name, ending) + '.ifo'};
+    }
+    const index = names.find((n) => n.toLowerCase().endsWith('.index'));
+    if (index) return {from: 'dictd', path: '/in/' + index};
+    if (names.some((n) => n.toLowerCase().endsWith('.dict')))
+      return {error: 'Pick the dictionary\'s .ifo, .idx and .dict (StarDict) or its .index and .dict (dictd) together.'};
+    if (names.length > 1) return {error: 'Pick one TSV file, or the files of one StarDict or dictd dictionary.'};
+    return {path: '/in/' + names[0]};
+  }
+
+  async function importFiles(files) {
+    const picked = [];
+    for (const file of files) {
+      const plain = await plainFile(file);
+      if (plain.error) {
+        showToolOutput([plain.error, 'bilex-tool: nothing was written']);
+        return {code: 1, lines: [plain.error]};
+      }
+      picked.push(plain);
+    }
+    // A plain file picked beside its compressed copy is the one taken, as bilex-tool would.
+    picked.sort((a, b) => b.packed - a.packed);
+    const source = importSource(picked.map((file) => file.name));
+    if (source.error) {
+      showToolOutput([source.error]);
+      return {code: 1, lines: [source.error]};
+    }
     const pair = dictionaryName();
-    const result = await runTool(['import', '--wait', '0', pair, '/in/' + name], {name, bytes});
+    const args = ['import', '--wait', '0'].concat(source.from ? ['--from', source.from] : []);
+    const result = await runTool(args.concat([pair, source.path]), picked);
+    const shown = source.path.replace(/^\/in\//, '');
     // bilex-tool says nothing when all went well.
-    showToolOutput(result.code === 0 && result.lines.length === 0 ? ['Imported ' + file.name + ' into ' + pair + '.'] : result.lines);
+    showToolOutput(result.code === 0 && result.lines.length === 0 ? ['Imported ' + shown + ' into ' + pair + '.'] : result.lines);
     return result;
   }
 
@@ -437,7 +487,7 @@ Module.bilexPage = (function () {
   function attachFiles() {
     const picker = document.getElementById('import-file');
     if (picker) picker.addEventListener('change', () => {
-      if (picker.files && picker.files[0]) importFile(picker.files[0]).then(() => picker.value = '');
+      if (picker.files && picker.files.length > 0) importFiles(Array.from(picker.files)).then(() => picker.value = '');
     });
     const button = document.getElementById('export');
     if (button) button.addEventListener('click', () => exportDictionary());
@@ -469,7 +519,7 @@ Module.bilexPage = (function () {
   return {
     attach, canvasSize, draw, takeKey: () => keys.shift() || null, wait, setWaiting, idle,
     clockSeconds, tone, sampleRate, printerByte, printerBytes: () => Uint8Array.from(printer),
-    sheet, sheets, runTool, importFile, exportDictionary, toneLog, toggleFullScreen, programEnded, filesNotSaved, filesSaved, storageUnavailable, say,
+    sheet, sheets, runTool, importFiles, exportDictionary, toneLog, toggleFullScreen, programEnded, filesNotSaved, filesSaved, storageUnavailable, say,
     times, endedWith: () => ended, everWaited: () => everWaited, params,
   };
 })();

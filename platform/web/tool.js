@@ -1,5 +1,5 @@
 // bilex-tool in the page: a module of its own, run once per command on the page's stored folder,
-// as the command runs beside the program on Linux. The page hands it its arguments and the file
+// as the command runs beside the program on Linux. The page hands it its arguments and the files
 // to import (Module.bilexInput, written to /in), and reads back what it printed and wrote.
 Module.bilexPage = {
   programEnded() {}, filesNotSaved() {}, filesSaved() {}, say() {},
@@ -13,7 +13,7 @@ Module.preRun.push(() => {
   Module.bilexStore.load().then(() => {
     FS.mkdirTree('/in');
     FS.mkdirTree('/out');
-    if (Module.bilexInput) FS.writeFile('/in/' + Module.bilexInput.name, Module.bilexInput.bytes);
+    for (const file of Module.bilexInput || []) FS.writeFile('/in/' + file.name, file.bytes);
     FS.chdir(Module.bilexStore.FOLDER);
     removeRunDependency('bilex-store');
   });

@@ -9,6 +9,7 @@ const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const {test, describe, before, after} = require('node:test');
 const h = require('./harness');
 
@@ -214,9 +215,15 @@ describe('WebTones', () => {
 });
 
 // The dictionary pair's bytes as the page's program sees them.
-async function pairBytes(page) {
-  return page.evaluate(() => ['ENGLISH1.DIC', 'ENGLISH1.IDX'].map((n) =>
-    Array.from(Module.bilexStore.readFile(n))));
+// The pair as the page's store holds it, bilex-tool's runs included.
+async function pairBytes(page, name = 'ENGLISH1') {
+  return page.evaluate(async (name) => (await Module.bilexStore.refresh(), [name + '.DIC', name + '.IDX']).map((n) => {
+    try {
+      return Array.from(Module.bilexStore.readFile(n));
+    } catch (e) {
+      return null;  // no such file
+    }
+  }), name);
 }
 
 function hasHeadword(bytes, word) {
@@ -442,6 +449,49 @@ describe('WebFilesInOut', () => {
         })(),
       });
       assertSameScreen(web.found, native.shots.found, 'found');
+    } finally {
+      await context.close();
+    }
+  });
+
+  // The page inflates the .gz and .dz files itself; the pair must be the one bilex-tool makes
+  // from the same files.
+  test('StarDict and dictd files picked together import as bilex-tool imports them', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bilex-formats-'));
+    const tool = path.join(NATIVE, 'bilex-tool');
+    const starter = starterFolder();
+    execFileSync(tool, ['export', '--stardict', 'ENGLISH1', dir], {cwd: starter});
+    const idx = path.join(dir, 'ENGLISH1.idx');
+    fs.writeFileSync(idx + '.gz', zlib.gzipSync(fs.readFileSync(idx)));
+    fs.unlinkSync(idx);
+    const stardict = ['ifo', 'idx.gz', 'dict.dz'].map((e) => path.join(dir, 'ENGLISH1.' + e));
+    fs.writeFileSync(path.join(dir, 'words.txt'), ':apple:a fruit\n  it grows on trees\n:banana:yellow fruit\n:ไก่:a chicken\n');
+    execFileSync('sh', ['-c', 'dictfmt --utf8 --quiet -s Words -j words < words.txt && dictzip words.dict'], {cwd: dir});
+    const dictd = ['index', 'dict.dz'].map((e) => path.join(dir, 'words.' + e));
+    const native = (name, file, from) => {
+      execFileSync(tool, ['import', '--from', from, name, file], {cwd: dir});
+      return ['DIC', 'IDX'].map((e) => Array.from(fs.readFileSync(path.join(dir, `${name}.${e}`))));
+    };
+    const {context, page} = await freshPage('silent');
+    try {
+      await runPage(page, 'Space');
+      await h.waitIdle(page);
+      const picker = await page.$('#import-file');
+      const importInto = async (name, files) => {
+        await page.$eval('#dict-name', (e, name) => e.value = name, name);
+        await page.$eval('#tool-output', (e) => e.textContent = '');
+        await picker.uploadFile(...files);
+        await page.waitForFunction(() => document.getElementById('tool-output').textContent !== '');
+        return page.$eval('#tool-output', (e) => e.textContent);
+      };
+      // A file left out is named, and nothing is written.
+      const missing = await importInto('STAR', [stardict[0], stardict[2]]);
+      assert.match(missing, /no \/in\/ENGLISH1\.idx or \/in\/ENGLISH1\.idx\.gz beside \/in\/ENGLISH1\.ifo/);
+      assert.deepStrictEqual(await pairBytes(page, 'STAR'), [null, null]);
+      assert.match(await importInto('STAR', stardict), /Imported ENGLISH1\.ifo into STAR/);
+      assert.deepStrictEqual(await pairBytes(page, 'STAR'), native('STAR', stardict[0], 'stardict'));
+      assert.match(await importInto('WORDS', dictd), /Imported words\.index into WORDS/);
+      assert.deepStrictEqual(await pairBytes(page, 'WORDS'), native('WORDS', dictd[0], 'dictd'));
     } finally {
       await context.close();
     }
