@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/local_time.h"
 #include "platform/services.h"
 
 namespace {
@@ -46,16 +47,9 @@ int64_t clock_second_changes_at_us() {
 }
 
 void today(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& day_of_week) {
-  const std::tm now = local_now();
-  year = static_cast<uint16_t>(now.tm_year + 1900);
-  month = static_cast<uint8_t>(now.tm_mon + 1);
-  day = static_cast<uint8_t>(now.tm_mday);
-  day_of_week = static_cast<uint8_t>(now.tm_wday);
+  date_of(local_now(), year, month, day, day_of_week);
 }
 
 void time_of_day(uint8_t& hour, uint8_t& minute, uint8_t& second) {
-  const std::tm now = local_now();
-  hour = static_cast<uint8_t>(now.tm_hour);
-  minute = static_cast<uint8_t>(now.tm_min);
-  second = static_cast<uint8_t>(now.tm_sec > 59 ? 59 : now.tm_sec);
+  time_of(local_now(), hour, minute, second);
 }

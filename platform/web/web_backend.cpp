@@ -15,6 +15,7 @@
 #include "platform/graphics.h"
 #include "platform/host_disk.h"
 #include "platform/key_queue.h"
+#include "platform/local_time.h"
 #include "platform/pc_keyboard.h"
 #include "platform/sdl/poll_schedule.h"
 #include "platform/sdl/present_area.h"
@@ -380,18 +381,11 @@ void delay_ms(uint16_t milliseconds) {
 // --- clock ---
 
 void today(uint16_t& year, uint8_t& month, uint8_t& day, uint8_t& day_of_week) {
-  const std::tm now = local_now();
-  year = static_cast<uint16_t>(now.tm_year + 1900);
-  month = static_cast<uint8_t>(now.tm_mon + 1);
-  day = static_cast<uint8_t>(now.tm_mday);
-  day_of_week = static_cast<uint8_t>(now.tm_wday);
+  date_of(local_now(), year, month, day, day_of_week);
 }
 
 void time_of_day(uint8_t& hour, uint8_t& minute, uint8_t& second) {
-  const std::tm now = local_now();
-  hour = static_cast<uint8_t>(now.tm_hour);
-  minute = static_cast<uint8_t>(now.tm_min);
-  second = static_cast<uint8_t>(now.tm_sec > 59 ? 59 : now.tm_sec);
+  time_of(local_now(), hour, minute, second);
 }
 
 // --- printer: LPT1 is kept by the page, which offers it and its sheets as downloads ---
