@@ -1,6 +1,8 @@
 // The look-up scan. Rather than decoding the index one record at a time, each buffered run of
-// records is upper-cased as a whole and searched with memmem; a hit counts only when it lies
-// within a headword's bytes, so the result is exactly that of the record-by-record rule.
+// records is searched as a whole, sixteen bytes at a time: a place whose first and last bytes
+// may be the word's is a candidate, compared in full, and a hit counts only when it lies within
+// a headword's bytes, so the result is exactly that of the record-by-record rule. The vectors are
+// the compiler's portable ones: SSE2 on a PC, the 128-bit instructions of wasm in the page.
 #include "dict/lookup.h"
 
 #include <algorithm>
@@ -11,8 +13,58 @@
 
 namespace {
 
-// The upper-cased copy of one buffer of records; its size does not grow with the dictionary.
-uint8_t folded[kReadBufferBytes];
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Words2 = uint64_t __attribute__((vector_size(16)));
+constexpr size_t kLanes = 16;
+
+Bytes16 load16(const uint8_t* at) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return bytes;
+}
+
+// A letter's small and capital forms differ only in this bit. Candidates are sought with it set
+// on both sides, which lets through a few bytes that are not the letter (@ for `, codes 32
+// apart); the full comparison drops them, and it costs one instruction where folding costs four.
+constexpr uint8_t kCaseBit = 'a' - 'A';
+
+bool holds_word_at(const uint8_t* at, const uint8_t* needle, int length) {
+  for (int i = 0; i < length; ++i)
+    if (ascii_upper(at[i]) != needle[i]) return false;
+  return true;
+}
+
+// The first of the count records at which the word lies within the headword, or -1.
+int32_t first_record_holding(const uint8_t* records, int32_t count, const uint8_t* needle,
+                             int length) {
+  const size_t bytes = static_cast<size_t>(count) * kIndexRecordSize;
+  const auto word_length = static_cast<size_t>(length);
+  const auto holds_at = [&](size_t offset) {
+    if (!holds_word_at(records + offset, needle, length)) return -1;
+    const size_t r = offset / kIndexRecordSize;
+    const size_t in_record = offset % kIndexRecordSize;
+    const size_t headword_length =
+        std::min<size_t>(records[r * kIndexRecordSize], kHeadwordCapacity);
+    return in_record >= 1 && in_record + word_length <= 1 + headword_length
+               ? static_cast<int32_t>(r)
+               : -1;
+  };
+  const Bytes16 first = Bytes16{} + static_cast<uint8_t>(needle[0] | kCaseBit);
+  const Bytes16 last = Bytes16{} + static_cast<uint8_t>(needle[length - 1] | kCaseBit);
+  size_t at = 0;
+  for (; at + word_length - 1 + kLanes <= bytes; at += kLanes) {
+    const Bytes16 candidates =
+        reinterpret_cast<Bytes16>((load16(records + at) | kCaseBit) == first) &
+        reinterpret_cast<Bytes16>((load16(records + at + word_length - 1) | kCaseBit) == last);
+    const auto halves = reinterpret_cast<Words2>(candidates);
+    if ((halves[0] | halves[1]) == 0) continue;
+    for (size_t lane = 0; lane < kLanes; ++lane)
+      if (const int32_t r = holds_at(at + lane); r >= 0) return r;
+  }
+  for (; at + word_length <= bytes; ++at)
+    if (const int32_t r = holds_at(at); r >= 0) return r;
+  return -1;
+}
 
 }  // namespace
 
@@ -36,25 +88,11 @@ int32_t find_next_match(RecordFile& index_file, const ScriptText& word, IndexRec
       index_file.position = first + 1;
       return first;
     }
-    const size_t bytes = static_cast<size_t>(available) * kIndexRecordSize;
-    for (size_t i = 0; i < bytes; ++i) folded[i] = ascii_upper(records[i]);
-    const uint8_t* from = folded;
-    const uint8_t* end = folded + bytes;
-    while (from < end) {
-      const void* hit =
-          memmem(from, static_cast<size_t>(end - from), needle, static_cast<size_t>(word_length));
-      if (hit == nullptr) break;
-      const auto offset = static_cast<size_t>(static_cast<const uint8_t*>(hit) - folded);
-      const size_t r = offset / kIndexRecordSize;
-      const size_t in_record = offset % kIndexRecordSize;
-      const uint8_t* record = records + r * kIndexRecordSize;
-      const size_t length = std::min<size_t>(record[0], kHeadwordCapacity);
-      if (in_record >= 1 && in_record + static_cast<size_t>(word_length) <= 1 + length) {
-        decode_record(record, found);
-        index_file.position = first + static_cast<int32_t>(r) + 1;
-        return first + static_cast<int32_t>(r);
-      }
-      from = static_cast<const uint8_t*>(hit) + 1;
+    const int32_t r = first_record_holding(records, available, needle, word_length);
+    if (r >= 0) {
+      decode_record(records + static_cast<size_t>(r) * kIndexRecordSize, found);
+      index_file.position = first + r + 1;
+      return first + r;
     }
     index_file.position = first + available;
   }

@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "dict/lookup.h"
+#include "dict/record_io.h"
 #include "dict/rewrite.h"
 #include "tests/dictionary_fixture.h"
 
@@ -70,6 +71,43 @@ TEST_F(DictLookup, NothingMatchesOutsideTheHeadwordBytes) {
   write_file_bytes("ENGLISH1.IDX", bytes);
   open_file(index, kIndexRecordSize);
   EXPECT_EQ(all_matches("ACT"), (std::vector<int32_t>{1}));
+}
+
+// The scan looks at many bytes at once; it must still give exactly what reading each headword
+// and testing it gives, wherever in a record and in the read buffer the candidates fall. The
+// index is made of a few letters in both cases, a Thai code and noise past the lengths.
+TEST_F(DictLookup, ScanAgreesWithTheRecordByRecordRule) {
+  constexpr int kRecords = 4000;
+  std::vector<uint8_t> bytes(kRecords * 21);
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  const char alphabet[] = {'a', 'A', 'b', 'B', 'x', '\xa1'};
+  for (int r = 0; r < kRecords; ++r) {
+    bytes[r * 21] = static_cast<uint8_t>(next() % 24);  // lengths past 20 read as 20
+    for (int i = 1; i < 21; ++i) bytes[r * 21 + i] = static_cast<uint8_t>(alphabet[next() % 6]);
+  }
+  write_file_bytes("ENGLISH1.IDX", bytes);
+  open_file(index, kIndexRecordSize);
+  for (const char* word : {"A", "ab", "BA", "xAb", "ABBA", "aaaa", "\xa1",
+                           "b\xa1"
+                           "B",
+                           "BAXAB"}) {
+    SCOPED_TRACE(word);
+    ScriptText needle;
+    for (const char* c = word; *c != 0; ++c)
+      needle.codes[needle.length++] = static_cast<uint8_t>(*c);
+    std::vector<int32_t> expected, found;
+    for (int r = 0; r < kRecords; ++r) {
+      IndexRecord record;
+      decode_record(bytes.data() + r * 21, record);
+      if (text_holds(record.headword, needle)) expected.push_back(r);
+    }
+    seek_record(index, 0);
+    IndexRecord record;
+    for (int32_t k; (k = find_next_match(index, needle, record)) != kNoMatch;) found.push_back(k);
+    EXPECT_EQ(found, expected);
+    EXPECT_FALSE(expected.empty());
+  }
 }
 
 TEST_F(DictLookup, EmptyIndexAndOverlongWordGiveNoneAtOnce) {
