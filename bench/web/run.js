@@ -158,6 +158,28 @@ async function idleOver(browser, page) {
   return {main, all, byProcess};
 }
 
+// The page at its menu (or a blank page, with no url) in a browser of its own, left alone for
+// 10 s once its start has settled.
+async function idleInBrowserOfItsOwn(url, query) {
+  const browser = await h.launch();
+  try {
+    let page;
+    if (url) {
+      page = await h.open(browser, url, query);
+      await h.waitIdle(page, 60000);
+      await h.press(page, {code: 'Space'});
+      await h.waitIdle(page);
+    } else {
+      page = await browser.newPage();
+      await page.goto('about:blank');
+    }
+    await new Promise((r) => setTimeout(r, 5000));
+    return await idleOver(browser, page);
+  } finally {
+    await browser.close();
+  }
+}
+
 (async () => {
   const server = await h.serve(path.resolve(SITE));
   const browser = await h.launch();
@@ -202,26 +224,21 @@ async function idleOver(browser, page) {
     row('key to canvas, median ms (native: key to window pixels)', keyToCanvas[5].toFixed(1),
         window.key !== undefined ? window.key.toFixed(2) : 'n/a', '');
 
-    // Idle at the menu over 10 s: the page's main thread (what the page's own tasks took), and
-    // every process of the browser (renderer, compositor, GPU, browser, services), beside a blank
-    // page in a browser of its own, measured the same way.
-    const atMenu = await idleOver(browser, page);
-    const blankBrowser = await h.launch();
-    let blank;
-    try {
-      const blankPage = await blankBrowser.newPage();
-      await blankPage.goto('about:blank');
-      await new Promise((r) => setTimeout(r, 2000));
-      blank = await idleOver(blankBrowser, blankPage);
-    } finally {
-      await blankBrowser.close();
-    }
+    // Idle at the menu, over 10 s in a browser of its own once the loads have settled: the
+    // page's main thread (what the page's own tasks took) and every process of the browser
+    // (renderer, compositor, GPU, browser, services), beside a blank page measured the same way;
+    // also with the sound on, its start-up tune over.
+    const atMenu = await idleInBrowserOfItsOwn(server.url, 'silent');
+    const withSound = await idleInBrowserOfItsOwn(server.url, '');
+    const blank = await idleInBrowserOfItsOwn(null);
     row('idle at the menu, % of a core: the page\'s main thread (native: the window)', atMenu.main.toFixed(2),
         window.idle !== undefined ? window.idle.toFixed(2) : 'n/a', '<= 1');
     row('idle at the menu, % of a core: all of Chromium\'s processes', atMenu.all.toFixed(2), '', '<= 1');
     row('idle at the menu, by process', atMenu.byProcess, '', '');
+    row('idle at the menu with the sound on, % of a core: all of Chromium\'s processes', withSound.all.toFixed(2), '', '<= 1');
     row('idle, a blank page, % of a core: its main thread', blank.main.toFixed(2), '', '');
     row('idle, a blank page, % of a core: all of Chromium\'s processes', blank.all.toFixed(2), '', '');
+    row('idle, a blank page, by process', blank.byProcess, '', '');
 
     // Look-up of a word no entry holds: the whole index scanned (the menu is at its first item).
     const lookups = [];
