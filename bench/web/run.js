@@ -33,7 +33,9 @@ function windowBench() {
     const out = execFileSync(file, [], {stdio: ['ignore', 'pipe', 'ignore'], timeout: 120000}).toString();
     const idle = /idle_cpu at the menu\s+([\d.]+) %/.exec(out);
     const key = /key_latency.*median ([\d.]+) ms/.exec(out);
-    return {idle: idle ? +idle[1] : undefined, key: key ? +key[1] : undefined};
+    const lookup = /lookup_latency.* of (\d+) entries shown: median ([\d.]+) ms/.exec(out);
+    return {idle: idle ? +idle[1] : undefined, key: key ? +key[1] : undefined,
+      lookup: lookup && +lookup[1] === ENTRIES ? +lookup[2] : undefined};
   } catch (e) {
     return {};
   }
@@ -248,10 +250,16 @@ async function idleInBrowserOfItsOwn(url, query) {
       await timed(page, 'Enter');
     }
     lookups.sort((a, b) => a - b);
+    // Beside it, the window's look-up of the same pair from its Enter to the answer's pixels, and
+    // the native scan alone (bench_lookup), which has no screen, lock or key in it.
     const lookupBench = nativeBench('bench_lookup', '.*');
     const nativeLookup = lookupBench && lookupBench.find((b) => b.run_type !== 'aggregate');
-    row('look-up of 1,000,000 entries, median ms', lookups[1].toFixed(1),
-        nativeLookup ? ms(nativeLookup).toFixed(1) : 'n/a', '<= 3x native');
+    const ratio = window.lookup ? ` (${(lookups[1] / window.lookup).toFixed(2)}x)` : '';
+    row('look-up of 1,000,000 entries, Enter to the answer, median ms (native: the window)',
+        lookups[1].toFixed(1) + ratio, window.lookup !== undefined ? window.lookup.toFixed(1) : 'n/a',
+        '<= 3x native');
+    row('look-up of 1,000,000 entries, native scan alone (bench_lookup), ms', '',
+        nativeLookup ? ms(nativeLookup).toFixed(1) : 'n/a', '');
 
     // A one-record change: the middle entry found, edited (its fields kept) and saved.
     let since = (await page.evaluate(() => Module.bilexStore.commitLog.length));

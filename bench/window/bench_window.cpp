@@ -2,7 +2,8 @@
 // time it spends while it sits at the main menu with the clock running (and in a key read, the
 // exit question), against the target of 1% of one core; and the time from a key press to the
 // first window pixels that show its answer, and from the host clock's second to the menu clock's
-// new digits, against one frame (16 ms).
+// new digits, against one frame (16 ms); and a look-up of 1,000,000 entries from its Enter to
+// the first pixels of its answer (the web page's benchmark sets its look-up beside this one).
 //
 // The program runs under the display in DISPLAY, or under a virtual one (Xvfb) started here,
 // with SDL's disk audio driver, which keeps a real audio thread running. Keys go in through the
@@ -29,16 +30,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_common.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr double kIdleTargetPercent = 1.0;
 constexpr double kFrameMs = 16.0;
-
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void sleep_s(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -189,6 +188,23 @@ std::vector<unsigned long> band_pixels(Display* x, Window window, int y, int wid
   return pixels;
 }
 
+// Milliseconds from the key's press until the band's pixels change (-1: not within the time).
+double press_until_band_changes(Display* x, Window window, KeySym key, int y, int width, int height,
+                                double within_s) {
+  const std::vector<unsigned long> before = band_pixels(x, window, y, width, height);
+  const Clock::time_point pressed = Clock::now();
+  press(x, key);
+  while (seconds_since(pressed) < within_s) {
+    if (band_pixels(x, window, y, width, height) != before) return seconds_since(pressed) * 1000.0;
+  }
+  return -1;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? -1 : values[values.size() / 2];
+}
+
 double measure_idle(pid_t program, double seconds, const char* where) {
   const std::vector<ThreadTime> before = thread_times(program);
   const Clock::time_point start = Clock::now();
@@ -215,10 +231,12 @@ int main(int argc, char** argv) {
   double idle_seconds = 10;
   int presses = 40;
   std::string program_path = BILEX_PROGRAM;  // --program: another build, to compare with
+  int lookup_entries = 1000000;              // the pair the program opens (0: the starter one)
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--seconds") == 0) idle_seconds = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--presses") == 0) presses = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--program") == 0) program_path = argv[i + 1];
+    if (std::strcmp(argv[i], "--lookup-entries") == 0) lookup_entries = std::atoi(argv[i + 1]);
   }
 
   XSession display;
@@ -236,6 +254,10 @@ int main(int argc, char** argv) {
 
   std::string pattern = (std::filesystem::temp_directory_path() / "bilex-window-XXXXXX").string();
   const std::string folder = mkdtemp(pattern.data());
+  if (lookup_entries > 0) {
+    write_big_pair((folder + "/ENGLISH1.DIC").c_str(), (folder + "/ENGLISH1.IDX").c_str(),
+                   lookup_entries);
+  }
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
   const pid_t program = spawn({program_path}, folder);
@@ -332,6 +354,33 @@ int main(int argc, char** argv) {
         "clock_lag      %d seconds shown, each at most %.2f ms after the host's second  (target "
         "%.0f ms, ratio %.2f)\n",
         ticks, clock_lag_ms, kFrameMs, clock_lag_ms / kFrameMs);
+
+    // A look-up of a word no entry holds scans the whole index, then shows its box across the
+    // middle of the screen. The highlight is back on the look-up after an even number of moves.
+    if (lookup_entries > 0) {
+      press(display.x, XK_Return);
+      sleep_s(0.5);
+      const int box_y = height * 140 / 350;
+      const int box_height = height * 20 / 350;
+      std::vector<double> lookups;
+      for (int i = 0; i < 9; ++i) {
+        for (const KeySym letter : {XK_q, XK_z, XK_x, XK_j}) {
+          press(display.x, letter);
+          sleep_s(0.05);
+        }
+        sleep_s(0.3);
+        const double taken =
+            press_until_band_changes(display.x, window, XK_Return, box_y, width, box_height, 5.0);
+        if (taken >= 0) lookups.push_back(taken);
+        sleep_s(0.3);
+        press(display.x, XK_Return);  // the box's Enter: the word is asked for again
+        sleep_s(0.3);
+      }
+      std::printf(
+          "lookup_latency %zu of 9 look-ups of %d entries shown: median %.2f ms from Enter "
+          "to the answer's pixels\n",
+          lookups.size(), lookup_entries, median(lookups));
+    }
 
     const bool shown_all = static_cast<int>(latencies.size()) == presses;
     status = at_menu <= kIdleTargetPercent && at_question <= kIdleTargetPercent && shown_all &&

@@ -187,6 +187,38 @@ Module.bilexStore = (function () {
     entry.cutTo = Math.min(entry.cutTo, length);
   }
 
+  // Copies up to `bytes` between two open files inside the page's memory, in one step: the host's
+  // copy_file_range. A copy is most often the rebuild of most of its source, so the target is
+  // given room for the whole source at once; grown a write at a time, the file system would move
+  // it again and again (by an eighth each time), which took half of a deletion's time in a large
+  // pair. -1: not a copy this makes (the program then reads and writes).
+  function copyRange(from, fromOffset, to, toOffset, bytes) {
+    const source = FS.getStream(from);
+    const target = FS.getStream(to);
+    if (!source || !target || source.node === target.node) return -1;
+    const src = source.node;
+    const dst = target.node;
+    const readable = (source.flags & 3) !== 1;
+    const writable = (target.flags & 3) !== 0;
+    if (!readable || !writable || !FS.isFile(src.mode) || !FS.isFile(dst.mode)) return -1;
+    if (!(src.contents instanceof Uint8Array) || (dst.contents && !(dst.contents instanceof Uint8Array))) return -1;
+    const count = Math.max(0, Math.min(bytes, (src.usedBytes || 0) - fromOffset));
+    if (count === 0) return 0;
+    const used = dst.usedBytes || 0;
+    const end = toOffset + count;
+    if (!dst.contents || dst.contents.length < end) {
+      const grown = new Uint8Array(Math.max(end, src.usedBytes));
+      if (used > 0) grown.set(dst.contents.subarray(0, used));
+      dst.contents = grown;
+    } else if (toOffset > used) {
+      dst.contents.fill(0, used, toOffset);  // a hole reads as zeros
+    }
+    dst.contents.set(src.contents.subarray(fromOffset, fromOffset + count), toOffset);
+    dst.usedBytes = Math.max(used, end);
+    dst.timestamp = Date.now();
+    return count;
+  }
+
   function errorNumber(error) {
     return error && error.name === 'QuotaExceededError' ? ENOSPC : EIO;
   }
@@ -442,6 +474,6 @@ Module.bilexStore = (function () {
     return FS.readFile(FOLDER + '/' + name);
   }
 
-  return {ENOSPC, releaseAll, commitLog, load, hasChanges, noteNamesChanged: () => namesChanged = true, isStale: () => stale, setLimit: (bytes) => limit = bytes, noteWritten, noteLength, commit, freeBytes, lock, unlock, refresh,
+  return {ENOSPC, releaseAll, commitLog, load, hasChanges, noteNamesChanged: () => namesChanged = true, isStale: () => stale, setLimit: (bytes) => limit = bytes, noteWritten, noteLength, copyRange, commit, freeBytes, lock, unlock, refresh,
     readFile, FOLDER};
 })();

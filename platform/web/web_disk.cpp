@@ -49,9 +49,24 @@ int host_rename_new(const char* from, const char* to) {
   return ::rename(from, to);
 }
 
-ssize_t host_copy_range(int, int64_t*, int, int64_t*, size_t) {
-  errno = ENOSYS;
-  return -1;
+// The bytes copied from one open file of the folder to another, 0 at the source's end, -1 where
+// the store cannot make this copy itself (the caller then reads and writes).
+EM_JS(double, store_copy_range,
+      (int from, double from_offset, int to, double to_offset, double bytes),
+      { return Module.bilexStore.copyRange(from, from_offset, to, to_offset, bytes); });
+
+ssize_t host_copy_range(int from, int64_t* from_offset, int to, int64_t* to_offset, size_t bytes) {
+  const double copied =
+      store_copy_range(from, static_cast<double>(*from_offset), to, static_cast<double>(*to_offset),
+                       static_cast<double>(bytes));
+  if (copied < 0) {
+    errno = ENOSYS;
+    return -1;
+  }
+  const auto count = static_cast<int64_t>(copied);
+  *from_offset += count;
+  *to_offset += count;
+  return static_cast<ssize_t>(count);
 }
 
 // The storage sets nothing aside, but it tells how much it has left: a range is "reserved" when

@@ -226,6 +226,30 @@ async function pairBytes(page, name = 'ENGLISH1') {
   }), name);
 }
 
+// The records of a pair of `count` entries "word0000000", "word0000001", ..., made in the page.
+function numberedPair(count) {
+  const data = new Uint8Array(count * 93);
+  const index = new Uint8Array(count * 21);
+  for (let k = 0; k < count; ++k) {
+    const word = 'word' + String(k).padStart(7, '0');
+    data[k * 93] = index[k * 21] = word.length;
+    for (let c = 0; c < word.length; ++c) data[k * 93 + 1 + c] = index[k * 21 + 1 + c] = word.charCodeAt(c);
+    data[k * 93 + 92] = k % 251;  // every record's bytes its own
+  }
+  return {data, index};
+}
+
+// That pair, stored in the page's folder.
+async function storeNumberedPair(page, count) {
+  await page.evaluate(async (make, count) => {
+    const {data, index} = eval(make)(count);
+    for (const name of ['ENGLISH1.DIC', 'ENGLISH1.IDX']) FS.unlink('/dict/' + name);
+    FS.writeFile('/dict/ENGLISH1.DIC', data);
+    FS.writeFile('/dict/ENGLISH1.IDX', index);
+    await Module.bilexStore.commit();
+  }, '(' + numberedPair.toString() + ')', count);
+}
+
 function hasHeadword(bytes, word) {
   return Buffer.from(bytes).toString('latin1').toUpperCase().includes(word.toUpperCase());
 }
@@ -305,6 +329,38 @@ describe('WebStorage', () => {
     }
   });
 
+  test('a deletion in a large pair stores the pair without that entry, byte for byte', async () => {
+    // Large enough that the rebuild copies the data file in several pieces and commits often.
+    const entries = 200000;
+    const gone = 150000;
+    const {context, page} = await freshPage('silent');
+    try {
+      await h.waitIdle(page);
+      await storeNumberedPair(page, entries);
+      await page.reload();
+      await runPage(page, `Space Enter "word0${gone}" Enter Ctrl-Q Ctrl-C`);
+      await h.waitIdle(page, 60000);
+      await page.reload();
+      await h.waitIdle(page, 60000);
+      // The first byte where each stored file differs from the pair less that entry (-1: none).
+      const differ = await page.evaluate((make, count, k) => {
+        const pair = eval(make)(count);
+        const firstDifference = (name, bytes, size) => {
+          const want = new Uint8Array(bytes.length - size);
+          want.set(bytes.subarray(0, k * size));
+          want.set(bytes.subarray((k + 1) * size), k * size);
+          const stored = Module.bilexStore.readFile(name);
+          if (stored.length !== want.length) return 'length ' + stored.length;
+          return stored.findIndex((b, i) => b !== want[i]);
+        };
+        return [firstDifference('ENGLISH1.DIC', pair.data, 93), firstDifference('ENGLISH1.IDX', pair.index, 21)];
+      }, '(' + numberedPair.toString() + ')', entries, gone);
+      assert.deepStrictEqual(differ, [-1, -1]);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('a browser killed in the middle of a deletion leaves the pair whole', async () => {
     const entries = 400000;
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bilex-profile-'));
@@ -312,19 +368,7 @@ describe('WebStorage', () => {
     let page = await h.open(own, server.url, 'silent');
     await h.waitIdle(page);
     // A large pair, so that its rebuild is stored in many commits.
-    await page.evaluate(async (count) => {
-      const data = new Uint8Array(count * 93);
-      const index = new Uint8Array(count * 21);
-      for (let k = 0; k < count; ++k) {
-        const word = 'word' + String(k).padStart(7, '0');
-        data[k * 93] = index[k * 21] = word.length;
-        for (let c = 0; c < word.length; ++c) data[k * 93 + 1 + c] = index[k * 21 + 1 + c] = word.charCodeAt(c);
-      }
-      for (const name of ['ENGLISH1.DIC', 'ENGLISH1.IDX']) FS.unlink('/dict/' + name);
-      FS.writeFile('/dict/ENGLISH1.DIC', data);
-      FS.writeFile('/dict/ENGLISH1.IDX', index);
-      await Module.bilexStore.commit();
-    }, entries);
+    await storeNumberedPair(page, entries);
     await page.reload();
     await runPage(page, 'Space Enter "word0000100" Enter');
     await h.waitIdle(page, 60000);
