@@ -22,7 +22,7 @@ struct DictDelete : PairInScratchDir {
     close_file(data);
     PairLock lock;
     const bool deleted = delete_with_question(pair, k, shown, IndexRecord{shown.headword}, lock) ==
-                         DeleteOutcome::kDeleted;
+                         ChangeOutcome::kDone;
     unlock_pair(lock);
     return deleted;
   }
@@ -87,7 +87,7 @@ TEST_F(DictDelete, EscLeavesBothFilesByteForByte) {
   const auto index_bytes = read_file_bytes("ENGLISH1.IDX");
   // An Esc with keys waiting behind it is not a lone Esc; other keys do nothing.
   EXPECT_FALSE(remove_entry(2, "\"x\" Enter [ Esc Esc ] Esc"));
-  EXPECT_EQ(position(index), 3);
+  EXPECT_FALSE(data.is_open || index.is_open);
   EXPECT_EQ(read_file_bytes("ENGLISH1.DIC"), dict_bytes);
   EXPECT_EQ(read_file_bytes("ENGLISH1.IDX"), index_bytes);
 }
@@ -208,7 +208,7 @@ TEST_F(DictDelete, TheShownEntryIsFoundWhereItStandsNow) {
 }
 
 // A deletion confirmed for an entry that another program changed meanwhile deletes nothing and
-// says so; the scan goes on after the number.
+// says so, with the pair let go before the box waits for the user.
 TEST_F(DictDelete, AnEntryChangedMeanwhileIsNotDeleted) {
   write_dictionary(dir, five());
   const std::vector<uint8_t> data_bytes = read_file_bytes(dir.file("ENGLISH1.DIC"));
@@ -217,11 +217,11 @@ TEST_F(DictDelete, AnEntryChangedMeanwhileIsNotDeleted) {
   int32_t k = 2;
   EXPECT_EQ(delete_with_question(pair, k, record_of({"two", "2", "zwei"}),
                                  IndexRecord{from_utf8("two")}, lock),
-            DeleteOutcome::kKept);
+            ChangeOutcome::kKept);
   EXPECT_FALSE(headless_keys_left());  // the box was answered
-  EXPECT_EQ(position(index), 3);
+  EXPECT_FALSE(lock.held);
+  EXPECT_FALSE(data.is_open || index.is_open);
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
-  unlock_pair(lock);
 }
 
 }  // namespace
