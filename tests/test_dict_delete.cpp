@@ -205,6 +205,37 @@ TEST_F(DictDelete, TheShownEntryIsFoundWhereItStandsNow) {
     EXPECT_EQ(find_entry_near(pair, c.shown_at, record_of(bee), IndexRecord{from_utf8("bee")}),
               c.found);
   }
+  // In a large pair the records around the number are read first, in ever wider rings: the
+  // nearest copy is found however far away, the lower of two as near, and one whose index
+  // record differs does not count.
+  const struct {
+    const char* what;
+    std::vector<int32_t> copies;
+    int32_t shown_at;
+    int32_t found;
+  } far_cases[] = {
+      {"far below", {3}, 30000, 3},
+      {"far above", {29990}, 5, 29990},
+      {"the nearer of two rings apart", {1000, 21000}, 12000, 21000},
+      {"the lower of two as near", {2000, 22000}, 12000, 2000},
+      {"past the end", {29999}, 40000, 29999},
+  };
+  for (const auto& c : far_cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TestEntry> many(30000, {"word", "", ""});
+    for (const int32_t at : c.copies) many[at] = bee;
+    many[c.shown_at < 30000 ? c.shown_at : 0] = {"bee", "b", "other"};
+    write_dictionary(dir, many);
+    EXPECT_EQ(find_entry_near(pair, c.shown_at, record_of(bee), IndexRecord{from_utf8("bee")}),
+              c.found);
+  }
+  std::vector<TestEntry> many(30000, {"word", "", ""});
+  many[100] = many[20000] = bee;
+  write_dictionary(dir, many);
+  std::vector<uint8_t> index_bytes = read_file_bytes(dir.file("ENGLISH1.IDX"));
+  index_bytes[100 * 21 + 1] = 'B';
+  write_file_bytes(dir.file("ENGLISH1.IDX"), index_bytes);
+  EXPECT_EQ(find_entry_near(pair, 0, record_of(bee), IndexRecord{from_utf8("bee")}), 20000);
 }
 
 // A deletion confirmed for an entry that another program changed meanwhile deletes nothing and
