@@ -68,7 +68,7 @@ int32_t write_new_entry(FilePair& pair, const DictRecord& record, const IndexRec
   seek_record(pair.data, record_count(pair.data));
   seek_record(pair.index, record_count(pair.index));
   int32_t after = 0;
-  if (room_for_entry(pair)) {
+  if (room_for_entry(pair, lock)) {
     write_record(pair.data, record);
     write_record(pair.index, index_record);
     after = position(pair.data);
@@ -116,12 +116,12 @@ void add_words_command(FilePair& pair) {
 
     while (read_after_add_key() == kSpace) {
       show_edit_header();
-      const bool written = edit_entry(record, index_record, n, pair, lock);
-      if (pair.data.is_open) close_file(pair.data);
-      if (pair.index.is_open) close_file(pair.index);
-      if (!lock.held) return;
+      const ChangeOutcome outcome = edit_entry(record, index_record, n, pair, lock);
+      if (outcome == ChangeOutcome::kGaveUp) return;
+      if (outcome == ChangeOutcome::kKept) break;
+      close_file(pair.data);
+      close_file(pair.index);
       unlock_pair(lock);
-      if (!written) break;
     }
   }
 }

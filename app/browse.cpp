@@ -66,35 +66,46 @@ uint8_t read_browse_key() {
 void browse_entries(FilePair& pair) {
   if (!disk_writable(pair)) return;
   RecordFile& data_file = pair.data;
-  // Read under the shared lock from the first entry to the last: no other program changes the
-  // pair while it is paged through.
   PairLock lock;
   if (!take_pair(lock, pair, PairAccess::kRead)) return;
   open_file(data_file, kDictRecordSize);
   const int32_t count = record_count(data_file);
+  close_file(data_file);
+  unlock_pair(lock);
   if (count == 0) {
-    close_file(data_file);
-    unlock_pair(lock);
     show_empty_notice();
     return;
   }
+  // The count as it was when the box was drawn; entries that other programs add meanwhile are
+  // paged through too.
   show_count_box(data_file, count);
 
+  // Each entry is read under the shared lock, which is let go while the user looks at it: the
+  // next one is found from where the shown entry stands now, as other programs may have changed
+  // the pair meanwhile.
+  PairPlace place;
   int32_t browse_index = -1;
-  uint8_t last_key = 0;
-  while (!at_end(data_file) && last_key != '0') {
-    DictRecord record;
-    read_record(data_file, record);
+  for (;;) {
+    if (!take_pair(lock, pair, PairAccess::kRead)) return;
+    // Opened afresh: a deletion meanwhile has put new files in the place of the old ones.
+    open_file(pair.data, kDictRecordSize);
+    open_file(pair.index, kIndexRecordSize);
+    const int32_t k = go_on_from(pair, place);
+    const bool more = k < record_count(pair.data) && k < record_count(pair.index);
+    if (more) place = read_place(pair, k);
+    close_file(pair.data);
+    close_file(pair.index);
+    unlock_pair(lock);
+    if (!more) break;
     ++browse_index;
     set_ui_colour(7);
     restore_entry_template();
     draw_entry_title(kBrowseTitle, browse_index);
-    draw_entry_fields(record);
+    draw_entry_fields(place.shown);
     hint_bar(7, 39, kBrowseHint);
-    last_key = read_browse_key();
-    if (last_key == kCtrlP) print_after_check(record);
+    const uint8_t key = read_browse_key();
+    if (key == '0') break;
+    if (key == kCtrlP) print_after_check(place.shown);
   }
-  close_file(data_file);
-  unlock_pair(lock);
   run_dialog(kEndBox);
 }

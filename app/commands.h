@@ -19,12 +19,15 @@ void draw_entry_fields(const DictRecord& record);
 // Row 1 to 3 cleared and drawn again with the field as the record stores it.
 void show_stored_row(const DictRecord& record, int row);
 void show_edit_header();
-// Edits the three rows of the entry shown as number n, then rewrites it where it stands now
-// under the exclusive lock (n follows it); the pair is left open at n. False when nothing was
-// written: the entry was changed by another program (the user was told; the lock is held), or
-// the user gave up waiting for the pair (no lock is held).
-bool edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FilePair& pair,
-                PairLock& lock);
+// What became of a change of the shown entry: done; not done (the user cancelled, or another
+// program changed or deleted the entry meanwhile and the user was told; nothing is held, the
+// files are closed); or given up while another program held the pair (nothing is held).
+enum class ChangeOutcome : uint8_t { kDone, kKept, kGaveUp };
+// Edits the three rows of the entry shown as number n, holding no lock while the user types,
+// then rewrites it where it stands now under the exclusive lock (n follows it). Done: the
+// lock held, the pair open at n.
+ChangeOutcome edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FilePair& pair,
+                         PairLock& lock);
 void edit_field(DictRecord& record, IndexRecord& index_record, int row, int16_t y);
 void show_empty_notice();
 // The word "0", typed to leave the look-up and add screens.
@@ -32,10 +35,8 @@ bool is_zero_word(const ScriptText& word);
 // The deletion's question and the notice shown while the files are rebuilt.
 bool ask_delete();
 void show_deleting();
-// Asks, then deletes the entry shown as number k where it stands now, under the exclusive lock.
-// Deleted: both files without it, open, the index file at its number (k follows it). Cancelled,
-// or changed by another program meanwhile (the user is told): both unchanged, open, the index
-// file at k + 1. Given up while another program held the pair: closed, no lock held.
-enum class DeleteOutcome : uint8_t { kDeleted, kKept, kGaveUp };
-DeleteOutcome delete_with_question(FilePair& pair, int32_t& k, const DictRecord& shown,
+// Asks, holding no lock, then deletes the entry shown as number k where it stands now, under
+// the exclusive lock. Done: both files without it, open, the index file at its number (k follows
+// it), the lock held.
+ChangeOutcome delete_with_question(FilePair& pair, int32_t& k, const DictRecord& shown,
                                    const IndexRecord& shown_index, PairLock& lock);

@@ -155,12 +155,39 @@ int32_t lock_shown_entry(PairLock& lock, FilePair& pair, int32_t k, const DictRe
   if (pair.index.is_open) close_file(pair.index);
   const int32_t now =
       looks_in_step(pair) ? find_entry_near(pair, k, record, index_record) : kNoEntry;
-  if (now < 0) run_dialog(kChangedBox);
-  return now < 0 ? kNoEntry : now;
+  if (now >= 0) return now;
+  // The box waits for the user, who must not keep the other programs out meanwhile.
+  unlock_pair(lock);
+  run_dialog(kChangedBox);
+  return kNoEntry;
 }
 
-bool back_to_reading(PairLock& lock, const FilePair& pair) {
-  if (lock.held && change_pair_lock(lock, PairAccess::kRead) == PairLockAnswer::kLocked)
-    return true;
-  return lock_for_window(lock, pair, PairAccess::kRead);
+PairPlace read_place(FilePair& pair, int32_t k) {
+  PairPlace place;
+  place.k = k;
+  place.has_shown = true;
+  seek_record(pair.data, k);
+  seek_record(pair.index, k);
+  read_record(pair.data, place.shown);
+  read_record(pair.index, place.shown_index);
+  place.has_next = !at_end(pair.data) && !at_end(pair.index);
+  if (place.has_next) {
+    read_record(pair.data, place.next);
+    read_record(pair.index, place.next_index);
+  }
+  return place;
+}
+
+int32_t go_on_from(const FilePair& pair, const PairPlace& place) {
+  if (place.has_shown) {
+    const int32_t now = find_entry_near(pair, place.k, place.shown, place.shown_index);
+    if (now >= 0) return now + 1;
+  }
+  if (place.has_next) {
+    // It stood at k + 1, or at k once this program deleted the shown entry.
+    const int32_t next_was = place.has_shown ? place.k + 1 : place.k;
+    const int32_t now = find_entry_near(pair, next_was, place.next, place.next_index);
+    if (now >= 0) return now;
+  }
+  return place.k;
 }

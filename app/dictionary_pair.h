@@ -22,14 +22,34 @@ bool lock_for_window(PairLock& lock, const FilePair& pair, PairAccess access);
 // The same for a command, which then finds the pair in step: a pair that a program stopped in
 // the middle of a change left out of step is mended first, under the exclusive lock.
 bool take_pair(PairLock& lock, FilePair& pair, PairAccess access);
-// For a change of the entry that the screen shows as number k: the lock made exclusive, and the
-// entry looked for under it where it stands now (another program may have deleted or added
-// entries meanwhile). Its number now, kNoEntry when another program changed or deleted it (the
-// user is told, nothing is to be written, the lock stays held), or kGaveUp (nothing held).
+// For a change of the entry that the screen shows as number k: the lock made exclusive (or taken
+// so), and the entry looked for under it where it stands now (another program may have deleted
+// or added entries meanwhile). Its number now, with the lock held; kNoEntry when another
+// program changed or deleted it (nothing is to be written; the lock is let go before the user
+// is told), or kGaveUp (nothing held).
 constexpr int32_t kNoEntry = -1;
 constexpr int32_t kGaveUp = -2;
 int32_t lock_shown_entry(PairLock& lock, FilePair& pair, int32_t k, const DictRecord& record,
                          const IndexRecord& index_record);
-// Back from the exclusive lock of a change to the shared one of reading (the box if another
-// program slipped in between). False, holding nothing, when the user gave up.
-bool back_to_reading(PairLock& lock, const FilePair& pair);
+
+// Where a screen that goes through the pair entry by entry (the look-up's matches, browsing)
+// stands while it waits for a key, holding no lock: the entry it shows, the one after it, and
+// the number it had. Meanwhile other programs may add entries at the end, and edit or delete
+// any (a deletion renumbers every entry after it).
+struct PairPlace {
+  int32_t k = 0;           // the shown entry's number when read; the first to read at the start
+  bool has_shown = false;  // false at the start, and once this program deleted it
+  DictRecord shown;
+  IndexRecord shown_index;
+  bool has_next = false;  // false when the shown entry was the last
+  DictRecord next;
+  IndexRecord next_index;
+};
+// Reads record k of both open files, and the records after it, as the place of the entry shown
+// as number k.
+PairPlace read_place(FilePair& pair, int32_t k);
+// The number to go on from, read afresh from the pair's files under the lock: after the shown
+// entry where it stands now; if it is gone, the entry that followed it, where that stands now;
+// if both are gone, the number the shown entry had (the entry that took it comes next). No
+// entry that stayed in the pair throughout is skipped, none is met twice.
+int32_t go_on_from(const FilePair& pair, const PairPlace& place);

@@ -103,8 +103,9 @@ bool disk_writable(const FilePair& pair) {
   }
 }
 
-bool room_for_entry(FilePair& pair) {
+bool room_for_entry(FilePair& pair, PairLock& lock) {
   if (room_for_next_entry(pair)) return true;
+  unlock_pair(lock);
   run_dialog(kDiskFullNotice);
   return false;
 }

@@ -191,8 +191,8 @@ void edit_field(DictRecord& record, IndexRecord& index_record, int row, int16_t 
   set_ui_colour(15);
 }
 
-bool edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FilePair& pair,
-                PairLock& lock) {
+ChangeOutcome edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FilePair& pair,
+                         PairLock& lock) {
   const DictRecord shown = record;
   const IndexRecord shown_index = index_record;
   for (int row = 1; row <= 3; ++row) {
@@ -208,7 +208,8 @@ bool edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FileP
     if (key == kSpace) edit_field(record, index_record, row, y);
   }
   const int32_t now = lock_shown_entry(lock, pair, n - 1, shown, shown_index);
-  if (now < 0) return false;
+  if (now == kGaveUp) return ChangeOutcome::kGaveUp;
+  if (now == kNoEntry) return ChangeOutcome::kKept;
   // Moved by another program's change: the title shows the number it is written under.
   if (now != n - 1) {
     hint_bar(7, 1, ScriptText{}, kEntryTitleBar);
@@ -216,7 +217,7 @@ bool edit_entry(DictRecord& record, IndexRecord& index_record, int32_t& n, FileP
   }
   n = now + 1;
   rewrite_entry(record, index_record, n, pair.data, pair.index);
-  return true;
+  return ChangeOutcome::kDone;
 }
 
 bool is_zero_word(const ScriptText& word) {
@@ -235,22 +236,16 @@ void show_deleting() {
   run_dialog(kDeletingNotice);
 }
 
-DeleteOutcome delete_with_question(FilePair& pair, int32_t& k, const DictRecord& shown,
+ChangeOutcome delete_with_question(FilePair& pair, int32_t& k, const DictRecord& shown,
                                    const IndexRecord& shown_index, PairLock& lock) {
   if (pair.data.is_open) close_file(pair.data);
   if (pair.index.is_open) close_file(pair.index);
-  const auto keep = [&] {
-    open_file(pair.data, kDictRecordSize);
-    open_file(pair.index, kIndexRecordSize);
-    seek_record(pair.index, std::min(k + 1, record_count(pair.index)));
-    return DeleteOutcome::kKept;
-  };
-  if (!ask_delete()) return keep();
+  if (!ask_delete()) return ChangeOutcome::kKept;
   const int32_t now = lock_shown_entry(lock, pair, k, shown, shown_index);
-  if (now == kGaveUp) return DeleteOutcome::kGaveUp;
-  if (now == kNoEntry) return keep();
+  if (now == kGaveUp) return ChangeOutcome::kGaveUp;
+  if (now == kNoEntry) return ChangeOutcome::kKept;
   k = now;
   show_deleting();
   delete_entry(pair, k);
-  return DeleteOutcome::kDeleted;
+  return ChangeOutcome::kDone;
 }

@@ -47,48 +47,52 @@ void show_end_notice() {
   run_dialog(kEndNotice);
 }
 
-// Edits the shown entry until the user goes on with Ctrl-C; the entry keeps its record number.
-// The lock is back to reading afterwards; false when the user gave up waiting for the pair.
-bool edit_shown_entry(DictRecord& record, IndexRecord& index_record, FilePair& pair,
-                      PairLock& lock) {
+void close_pair_files(FilePair& pair) {
+  if (pair.data.is_open) close_file(pair.data);
+  if (pair.index.is_open) close_file(pair.index);
+}
+
+// Edits the shown entry until the user goes on with Ctrl-C; k follows the entry. Nothing is held
+// afterwards.
+ChangeOutcome edit_shown_entry(DictRecord& record, IndexRecord& index_record, int32_t& k,
+                               FilePair& pair, PairLock& lock) {
   uint8_t key = kSpace;
   while (key == kSpace) {
-    int32_t n = position(pair.data);
-    close_file(pair.data);
+    int32_t n = k + 1;
     show_edit_header();
-    const bool written = edit_entry(record, index_record, n, pair, lock);
-    if (!lock.held || !back_to_reading(lock, pair)) return false;
-    // Changed by another program: the scan goes on after the entry's number.
-    if (!written) {
-      open_file(pair.data, kDictRecordSize);
-      open_file(pair.index, kIndexRecordSize);
-      seek_record(pair.data, std::min(n, record_count(pair.data)));
-      seek_record(pair.index, std::min(n, record_count(pair.index)));
-      return true;
-    }
+    const ChangeOutcome outcome = edit_entry(record, index_record, n, pair, lock);
+    if (outcome != ChangeOutcome::kDone) return outcome;
+    k = n - 1;
+    close_pair_files(pair);
+    unlock_pair(lock);
     hint_bar(7, 33, kAfterEditHint);
     key = 0;
     while (key != kCtrlC && key != kSpace) key = next_plain_key();
   }
-  return true;
+  return ChangeOutcome::kDone;
 }
 
-// The matches of one word, shown one by one under the shared lock, which an edit or deletion
-// makes exclusive for its change. False when the user gave up waiting for the pair: back to the
-// main menu.
+// The matches of one word, shown one by one. The pair is read under the shared lock, which is
+// let go while the user looks at a match: on the next key the scan finds afresh where the shown
+// entry stands now, as other programs may have changed the pair meanwhile. False when the user
+// gave up waiting for the pair: back to the main menu.
 bool show_matches(const ScriptText& word, FilePair& pair) {
-  RecordFile& data_file = pair.data;
-  RecordFile& index_file = pair.index;
   PairLock lock;
-  if (!take_pair(lock, pair, PairAccess::kRead)) return false;
-  open_file(index_file, kIndexRecordSize);
-  open_file(data_file, kDictRecordSize);
-  uint8_t last_key = 0;
-  while (!at_end(index_file) && last_key != '0') {
-    IndexRecord index_record;
-    int32_t k = find_next_match(index_file, word, index_record);
+  PairPlace place;
+  for (;;) {
+    if (!take_pair(lock, pair, PairAccess::kRead)) return false;
+    // Opened afresh: a deletion meanwhile has put new files in the place of the old ones.
+    open_file(pair.index, kIndexRecordSize);
+    open_file(pair.data, kDictRecordSize);
+    seek_record(pair.index, std::min(go_on_from(pair, place), record_count(pair.index)));
+    IndexRecord found;
+    const int32_t k = find_next_match(pair.index, word, found);
+    if (k != kNoMatch) place = read_place(pair, k);
+    close_pair_files(pair);
+    unlock_pair(lock);
     if (k == kNoMatch) break;
-    DictRecord record = read_match(data_file, k);
+    DictRecord record = place.shown;
+    IndexRecord index_record = place.shown_index;
 
     set_ui_colour(7);
     restore_entry_template();
@@ -96,29 +100,29 @@ bool show_matches(const ScriptText& word, FilePair& pair) {
     draw_entry_fields(record);
     hint_bar(7, 36, kMatchHint);
 
-    last_key = read_match_answer();
-    if (last_key == kCtrlQ) {
-      close_file(index_file);
-      close_file(data_file);
-      const DeleteOutcome outcome = delete_with_question(pair, k, record, index_record, lock);
-      if (outcome == DeleteOutcome::kGaveUp || !back_to_reading(lock, pair)) {
-        if (data_file.is_open) close_file(data_file);
-        if (index_file.is_open) close_file(index_file);
-        return false;
+    const uint8_t key = read_match_answer();
+    if (key == '0') break;
+    ChangeOutcome outcome = ChangeOutcome::kKept;
+    int32_t now = k;
+    if (key == kCtrlQ) {
+      outcome = delete_with_question(pair, now, record, index_record, lock);
+      // Gone: the entry that took its number comes next.
+      if (outcome == ChangeOutcome::kDone) place.has_shown = false;
+    } else if (key == '1') {
+      outcome = edit_shown_entry(record, index_record, now, pair, lock);
+      // The scan goes on after the entry as written.
+      if (outcome == ChangeOutcome::kDone) {
+        place.shown = record;
+        place.shown_index = index_record;
       }
-    } else if (last_key == '1') {
-      if (!edit_shown_entry(record, index_record, pair, lock)) {
-        if (data_file.is_open) close_file(data_file);
-        if (index_file.is_open) close_file(index_file);
-        return false;
-      }
-    } else if (last_key == kCtrlP) {
+    } else if (key == kCtrlP) {
       print_after_check(record);
     }
+    if (outcome == ChangeOutcome::kGaveUp) return false;
+    if (outcome == ChangeOutcome::kDone) place.k = now;
+    close_pair_files(pair);
+    unlock_pair(lock);
   }
-  close_file(index_file);
-  close_file(data_file);
-  unlock_pair(lock);
   show_end_notice();
   return true;
 }

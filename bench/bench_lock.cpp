@@ -3,6 +3,12 @@
 // it (exclusive lock, the pair checked in step, both records written and flushed). Each runs
 // with and without the lock in turn; the counter lock_share is the part of the time the lock
 // takes, and lock_us the lock's own cost (taken and let go).
+//
+// And what a key at a shown match costs now that the window lets the pair go while it waits
+// for the key: the lock taken again, the files opened afresh, the shown entry found where it
+// stands (record k still holding it; or, after another program changed the pair, the records
+// around it read, or the whole data file when it is gone), the next match read, and the pair let
+// go.
 #include <benchmark/benchmark.h>
 
 #include "app/dictionary_pair.h"
@@ -89,6 +95,43 @@ void BM_AddWithTheLock(benchmark::State& state) {
   with_and_without(state, [&](bool locked) { return add_once(pair, locked); });
 }
 BENCHMARK(BM_AddWithTheLock)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One key at a match: every entry matches "WORD", so the next match is the next record. The
+// shown entry stands where it was (0), one before its number as after a deletion before it (1),
+// or is gone as after another program edited it (2: the whole data file is read, then the entry
+// after it is found at its place).
+void BM_KeyAtAMatch(benchmark::State& state) {
+  const int64_t where = state.range(0);
+  headless_configure(HeadlessConfig{});
+  BenchFolder folder;
+  write_big_pair("BIG.DIC", "BIG.IDX", kEntries);
+  FilePair pair;
+  bind_pair(pair, "BIG.DIC", "BIG.IDX");
+  PairLock lock;
+  take_pair(lock, pair, PairAccess::kRead);
+  open_file(pair.data, kDictRecordSize);
+  open_file(pair.index, kIndexRecordSize);
+  PairPlace place = read_place(pair, kEntries / 2);
+  close_file(pair.data);
+  close_file(pair.index);
+  unlock_pair(lock);
+  if (where == 1) ++place.k;
+  if (where == 2) place.shown.long_text = from_utf8("changed meanwhile");
+  const ScriptText word = from_utf8("WORD");
+  for (auto _ : state) {
+    take_pair(lock, pair, PairAccess::kRead);
+    open_file(pair.index, kIndexRecordSize);
+    open_file(pair.data, kDictRecordSize);
+    seek_record(pair.index, go_on_from(pair, place));
+    IndexRecord found;
+    const int32_t k = find_next_match(pair.index, word, found);
+    benchmark::DoNotOptimize(read_place(pair, k));
+    close_file(pair.data);
+    close_file(pair.index);
+    unlock_pair(lock);
+  }
+}
+BENCHMARK(BM_KeyAtAMatch)->DenseRange(0, 2)->ArgName("shown")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -127,27 +127,49 @@ int32_t find_entry_near(const FilePair& pair, int32_t k, const DictRecord& recor
   };
   int32_t found = holds(k) ? k : -1;
   if (found < 0) {
-    // The whole data file is read once, a run of records at a time; of the records that hold
-    // the entry, the one nearest to k is taken.
     int64_t length = 0;
     if (!file_length(data, length)) io_check_failed("read", pair.data.name);
     const auto count = static_cast<int32_t>(length / kDictRecordSize);
     constexpr int32_t kRun = 8192;
     std::vector<uint8_t> run(static_cast<size_t>(kRun) * kDictRecordSize);
     uint8_t out[kDictRecordSize];
-    for (int32_t first = 0; first < count; first += kRun) {
-      const int32_t records = std::min(kRun, count - first);
-      size_t got = 0;
-      if (!file_read_at(data, run.data(), static_cast<size_t>(records) * kDictRecordSize,
-                        static_cast<int64_t>(first) * kDictRecordSize, got))
-        io_check_failed("read", pair.data.name);
-      for (int32_t r = 0; r < static_cast<int32_t>(got / kDictRecordSize); ++r) {
-        normalised<DictRecord>(run.data() + static_cast<size_t>(r) * kDictRecordSize, out);
-        if (std::memcmp(out, wanted_data, kDictRecordSize) != 0) continue;
-        const int32_t at = first + r;
-        if (found >= 0 && std::abs(at - k) >= std::abs(found - k)) continue;
-        if (holds_at(index, kIndexRecordSize, at, wanted_index, false)) found = at;
+    // Records first..last - 1 of the data file, a run at a time; the nearest to k that holds the
+    // entry is kept, the lower of two as near.
+    const auto look_through = [&](int32_t first, int32_t last) {
+      for (int32_t from = first; from < last; from += kRun) {
+        const int32_t records = std::min(kRun, last - from);
+        size_t got = 0;
+        if (!file_read_at(data, run.data(), static_cast<size_t>(records) * kDictRecordSize,
+                          static_cast<int64_t>(from) * kDictRecordSize, got))
+          io_check_failed("read", pair.data.name);
+        for (int32_t r = 0; r < static_cast<int32_t>(got / kDictRecordSize); ++r) {
+          const uint8_t* bytes = run.data() + static_cast<size_t>(r) * kDictRecordSize;
+          // The headword first, as the reader takes it (its length cut to the capacity): most
+          // records differ there.
+          const int headword_length = std::min<int>(bytes[0], kHeadwordCapacity);
+          if (headword_length != wanted_data[0] ||
+              std::memcmp(bytes + 1, wanted_data + 1, static_cast<size_t>(headword_length)) != 0)
+            continue;
+          normalised<DictRecord>(bytes, out);
+          if (std::memcmp(out, wanted_data, kDictRecordSize) != 0) continue;
+          const int32_t at = from + r;
+          if (found >= 0 && (std::abs(at - k) > std::abs(found - k) ||
+                             (std::abs(at - k) == std::abs(found - k) && at > found)))
+            continue;
+          if (holds_at(index, kIndexRecordSize, at, wanted_index, false)) found = at;
+        }
       }
+    };
+    // Rings ever wider around k, the records below k and those above: once one holds the
+    // entry, every record not read yet is farther away. An entry that moved a little (another
+    // program deleted or added a few entries) is found without reading the whole file.
+    const auto within = [&](int64_t at) {
+      return static_cast<int32_t>(std::clamp<int64_t>(at, 0, count));
+    };
+    for (int64_t reach = 0, next = kRun; found < 0 && (k - reach > 0 || k + reach + 1 < count);
+         reach = next, next *= 4) {
+      look_through(within(k - next), within(k - reach));
+      look_through(within(k + reach + 1), within(k + next + 1));
     }
   }
   file_close(data);

@@ -22,7 +22,7 @@ struct DictDelete : PairInScratchDir {
     close_file(data);
     PairLock lock;
     const bool deleted = delete_with_question(pair, k, shown, IndexRecord{shown.headword}, lock) ==
-                         DeleteOutcome::kDeleted;
+                         ChangeOutcome::kDone;
     unlock_pair(lock);
     return deleted;
   }
@@ -87,7 +87,7 @@ TEST_F(DictDelete, EscLeavesBothFilesByteForByte) {
   const auto index_bytes = read_file_bytes("ENGLISH1.IDX");
   // An Esc with keys waiting behind it is not a lone Esc; other keys do nothing.
   EXPECT_FALSE(remove_entry(2, "\"x\" Enter [ Esc Esc ] Esc"));
-  EXPECT_EQ(position(index), 3);
+  EXPECT_FALSE(data.is_open || index.is_open);
   EXPECT_EQ(read_file_bytes("ENGLISH1.DIC"), dict_bytes);
   EXPECT_EQ(read_file_bytes("ENGLISH1.IDX"), index_bytes);
 }
@@ -205,10 +205,41 @@ TEST_F(DictDelete, TheShownEntryIsFoundWhereItStandsNow) {
     EXPECT_EQ(find_entry_near(pair, c.shown_at, record_of(bee), IndexRecord{from_utf8("bee")}),
               c.found);
   }
+  // In a large pair the records around the number are read first, in ever wider rings: the
+  // nearest copy is found however far away, the lower of two as near, and one whose index
+  // record differs does not count.
+  const struct {
+    const char* what;
+    std::vector<int32_t> copies;
+    int32_t shown_at;
+    int32_t found;
+  } far_cases[] = {
+      {"far below", {3}, 30000, 3},
+      {"far above", {29990}, 5, 29990},
+      {"the nearer of two rings apart", {1000, 21000}, 12000, 21000},
+      {"the lower of two as near", {2000, 22000}, 12000, 2000},
+      {"past the end", {29999}, 40000, 29999},
+  };
+  for (const auto& c : far_cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TestEntry> many(30000, {"word", "", ""});
+    for (const int32_t at : c.copies) many[at] = bee;
+    many[c.shown_at < 30000 ? c.shown_at : 0] = {"bee", "b", "other"};
+    write_dictionary(dir, many);
+    EXPECT_EQ(find_entry_near(pair, c.shown_at, record_of(bee), IndexRecord{from_utf8("bee")}),
+              c.found);
+  }
+  std::vector<TestEntry> many(30000, {"word", "", ""});
+  many[100] = many[20000] = bee;
+  write_dictionary(dir, many);
+  std::vector<uint8_t> index_bytes = read_file_bytes(dir.file("ENGLISH1.IDX"));
+  index_bytes[100 * 21 + 1] = 'B';
+  write_file_bytes(dir.file("ENGLISH1.IDX"), index_bytes);
+  EXPECT_EQ(find_entry_near(pair, 0, record_of(bee), IndexRecord{from_utf8("bee")}), 20000);
 }
 
 // A deletion confirmed for an entry that another program changed meanwhile deletes nothing and
-// says so; the scan goes on after the number.
+// says so, with the pair let go before the box waits for the user.
 TEST_F(DictDelete, AnEntryChangedMeanwhileIsNotDeleted) {
   write_dictionary(dir, five());
   const std::vector<uint8_t> data_bytes = read_file_bytes(dir.file("ENGLISH1.DIC"));
@@ -217,11 +248,11 @@ TEST_F(DictDelete, AnEntryChangedMeanwhileIsNotDeleted) {
   int32_t k = 2;
   EXPECT_EQ(delete_with_question(pair, k, record_of({"two", "2", "zwei"}),
                                  IndexRecord{from_utf8("two")}, lock),
-            DeleteOutcome::kKept);
+            ChangeOutcome::kKept);
   EXPECT_FALSE(headless_keys_left());  // the box was answered
-  EXPECT_EQ(position(index), 3);
+  EXPECT_FALSE(lock.held);
+  EXPECT_FALSE(data.is_open || index.is_open);
   EXPECT_EQ(read_file_bytes(dir.file("ENGLISH1.DIC")), data_bytes);
-  unlock_pair(lock);
 }
 
 }  // namespace

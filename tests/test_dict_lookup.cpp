@@ -151,7 +151,7 @@ TEST_F(DictLookup, ScanGoesOnAfterEachAction) {
   EXPECT_EQ(position(data), 1);
   EXPECT_EQ(read_index_headwords(dir)[0], "tee");
   EXPECT_EQ(find_next_match(index, from_utf8("TEA"), found), 1);
-  // Cancelled deletion: the scan goes on after the entry.
+  // Cancelled deletion: nothing changed and the files closed; the look-up finds the entry afresh.
   close_file(data);
   close_file(index);
   start_headless_screen(false, "Esc");
@@ -160,19 +160,16 @@ TEST_F(DictLookup, ScanGoesOnAfterEachAction) {
   EXPECT_EQ(
       delete_with_question(pair, k1, DictRecord{from_utf8("teal"), from_utf8("s"), from_utf8("l")},
                            IndexRecord{from_utf8("teal")}, lock),
-      DeleteOutcome::kKept);
-  EXPECT_EQ(position(index), 2);
-  EXPECT_EQ(find_next_match(index, from_utf8("TEA"), found), 2);
+      ChangeOutcome::kKept);
+  EXPECT_FALSE(data.is_open || index.is_open);
   // Confirmed deletion: the entry that took the number is examined next, so "team" (now 3)
   // follows "steam" without a skip even though "other" is gone between them.
-  close_file(data);
-  close_file(index);
   start_headless_screen(false, "Ctrl-C");
   int32_t k2 = 2;
   EXPECT_EQ(
       delete_with_question(pair, k2, DictRecord{from_utf8("steam"), from_utf8("s"), from_utf8("l")},
                            IndexRecord{from_utf8("steam")}, lock),
-      DeleteOutcome::kDeleted);
+      ChangeOutcome::kDone);
   unlock_pair(lock);
   EXPECT_EQ(position(index), 2);
   EXPECT_EQ(all_matches("TEA"), (std::vector<int32_t>{3}));

@@ -175,8 +175,8 @@ TEST_F(DiskChecks, DummyFileIsEmptiedAndLeftBehind) {
 }
 
 // An add's room: set aside in both files where the file system can, else counted in whole
-// blocks; without room (a full disk or a used-up quota) the notice is shown (Enter) and neither
-// file grows.
+// blocks; without room (a full disk or a used-up quota) the notice is shown (Enter), with the
+// pair's lock let go, and neither file grows.
 TEST_F(DiskChecks, RoomForAnEntryIsSetAsideOrCountedInWholeBlocks) {
   write_dictionary(dir, {{"APPLE", "a", "fruit"}});
   open_file(pair.data, kDictRecordSize);
@@ -191,7 +191,12 @@ TEST_F(DiskChecks, RoomForAnEntryIsSetAsideOrCountedInWholeBlocks) {
     SCOPED_TRACE(c.host_errno);
     start_headless_screen(false, "Enter");
     if (c.host_errno != 0) file_io_fail(FileOp::kReserve, c.host_errno, 1);
-    EXPECT_EQ(room_for_entry(pair), c.room);
+    PairLock lock;
+    ASSERT_EQ(lock_pair(lock, pair, PairAccess::kWrite), PairLockAnswer::kLocked);
+    EXPECT_EQ(room_for_entry(pair, lock), c.room);
+    // The notice waits for the user with the pair let go.
+    EXPECT_EQ(lock.held, c.room);
+    unlock_pair(lock);
     EXPECT_EQ(headless_keys_left(), c.room);
     EXPECT_EQ(std::filesystem::file_size("ENGLISH1.DIC"), 93u);
     EXPECT_EQ(std::filesystem::file_size("ENGLISH1.IDX"), 21u);

@@ -332,6 +332,120 @@ TEST_F(Interleavings, AnAddedEntryShowsTheNumberItWasWrittenAs) {
   EXPECT_TRUE(shot_matches_golden(dir.file("written.png"), "add_number_afresh"));
 }
 
+// A window resting on an entry, a look-up's match or a browsed entry, holds nothing: other
+// programs add, edit and delete meanwhile without meeting the in-use box (their words have no R
+// or A to answer it), and the window then goes on from where the entry it shows stands now,
+// meeting no entry twice and skipping none that was there throughout. The window prints the
+// first entry, rests on the second ("one") until its key is read, and is stopped there, before
+// it takes the pair again; then it prints every entry it meets, so the printer's cards tell
+// which ones those were.
+TEST_F(Interleavings, AWindowRestingOnAnEntryHoldsNothingAndGoesOnFromWhereItStandsNow) {
+  const std::vector<TestEntry> words = {{"bee", "", ""}, {"one", "", ""}, {"ten", "", ""},
+                                        {"dog", "", ""}, {"eel", "", ""}, {"ice", "", ""}};
+  const std::string add_yes =
+      "Space Right Right Enter Space \"yes\" Enter Enter Enter Ctrl-C \"0\" Enter Esc Enter";
+  const auto deleting = [](const std::string& word) {
+    return "Space Enter \"" + word + "\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter Esc Enter";
+  };
+  const auto editing = [](const std::string& word, const std::string& to) {
+    return "Space Enter \"" + word + "\" Enter \"1\" Space \"" + to +
+           "\" Enter Enter Enter Ctrl-C Enter \"0\" Enter Esc Enter";
+  };
+  struct Case {
+    const char* what;
+    std::string at_one;  // the window's key at "one"; browsing only with Enter
+    std::vector<std::string> others;
+    std::vector<std::string> met_after;  // the entries the window meets after "one", in order
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"an add at the end",
+       "Enter",
+       {add_yes},
+       {"ten", "dog", "eel", "ice", "yes"},
+       {"bee", "one", "ten", "dog", "eel", "ice", "yes"}},
+      {"a deletion before it",
+       "Enter",
+       {deleting("bee")},
+       {"ten", "dog", "eel", "ice"},
+       {"one", "ten", "dog", "eel", "ice"}},
+      {"its own deletion",
+       "Enter",
+       {deleting("one")},
+       {"ten", "dog", "eel", "ice"},
+       {"bee", "ten", "dog", "eel", "ice"}},
+      {"deletions before it and of it",
+       "Enter",
+       {deleting("bee"), deleting("one")},
+       {"ten", "dog", "eel", "ice"},
+       {"ten", "dog", "eel", "ice"}},
+      {"a deletion after it",
+       "Enter",
+       {deleting("ten")},
+       {"dog", "eel", "ice"},
+       {"bee", "one", "dog", "eel", "ice"}},
+      {"an edit of it",
+       "Enter",
+       {editing("one", "onyx")},
+       {"ten", "dog", "eel", "ice"},
+       {"bee", "onyx", "ten", "dog", "eel", "ice"}},
+      {"an edit after it",
+       "Enter",
+       {editing("ten", "tent")},
+       {"tent", "dog", "eel", "ice"},
+       {"bee", "one", "tent", "dog", "eel", "ice"}},
+      {"the window deleting it after a deletion before it",
+       "Ctrl-Q Ctrl-C",
+       {deleting("bee")},
+       {"ten", "dog", "eel", "ice"},
+       {"ten", "dog", "eel", "ice"}},
+      {"the window editing it after a deletion before it",
+       "\"1\" Space \"onyx\" Enter Enter Enter Ctrl-C",
+       {deleting("bee")},
+       {"ten", "dog", "eel", "ice"},
+       {"onyx", "ten", "dog", "eel", "ice"}},
+  };
+  const std::string printing = " Ctrl-P Ctrl-P Ctrl-P Ctrl-P Ctrl-P Ctrl-P Ctrl-P Enter ";
+  const std::vector<uint8_t> first_card = card_bytes({"bee", "", ""});
+  for (const Case& c : cases) {
+    for (const bool browsing : {false, true}) {
+      if (browsing && c.at_one != "Enter") continue;
+      SCOPED_TRACE(std::string(c.what) + (browsing ? ", browsing" : ", looking up \"e\""));
+      write_dictionary(dir, words);
+      const std::string printer = dir.file("cards.prn");
+      std::filesystem::remove(printer);
+      const std::string keys =
+          browsing
+              ? "Space Right Enter Space Ctrl-P " + c.at_one + printing + "Esc Enter"
+              : "Space Enter \"e\" Enter Ctrl-P " + c.at_one + printing + "\"0\" Enter Esc Enter";
+      std::vector<std::string> argv = window(dir, keys, "first");
+      argv.insert(argv.end(), {"--printer", printer});
+      // Stopped before its ninth lock (two per pair): start-up's, the command's count, the first
+      // entry's, the second's, then the one after the key at the second.
+      Program first = start(dir, argv, "lock:8", "first");
+      ASSERT_TRUE(first.stopped);
+      EXPECT_EQ(read_file_bytes(printer), first_card);
+      for (size_t i = 0; i < c.others.size(); ++i) {
+        const std::string name = "other" + std::to_string(i);
+        Program other = start(dir, window(dir, c.others[i], name), "", name);
+        EXPECT_EQ(other.status, 0) << read_text_file(other.err_file);
+      }
+      ASSERT_EQ(finish(first), 0) << read_text_file(first.err_file);
+      std::vector<uint8_t> cards = first_card;
+      for (const std::string& word : c.met_after) {
+        if (!browsing && word.find('e') == std::string::npos) continue;
+        const std::vector<uint8_t> card = card_bytes({word, "", ""});
+        cards.insert(cards.end(), card.begin(), card.end());
+      }
+      EXPECT_EQ(read_file_bytes(printer), cards);
+      std::vector<std::string> left;
+      for (const TestEntry& entry : read_entries(dir)) left.push_back(entry.headword);
+      EXPECT_EQ(left, c.left);
+      EXPECT_EQ(read_index_headwords(dir), left);
+    }
+  }
+}
+
 // A window that meets the pair in use says so and waits for the user: Abort goes back to the
 // menu with nothing changed; Retry, once the other program has let go, goes on with the command.
 TEST_F(Interleavings, AWindowMeetingThePairInUseOffersRetryAndAbort) {

@@ -329,6 +329,28 @@ describe('WebStorage', () => {
     }
   });
 
+  test('a tab resting on a match keeps no other tab out, and then shows the next match', async () => {
+    const rest = 'Space Enter "act" Enter';
+    const native = runHeadless(rest + ' Enter shot:next');
+    const context = await browser.createBrowserContext();
+    try {
+      const first = await h.open(context, server.url, 'silent&clock=2026-01-01 09:00:00');
+      await runPage(first, rest);
+      await h.waitIdle(first);
+      // The other tab's add goes in at once: it never meets the in-use box, which its keys
+      // would not answer.
+      const second = await h.open(context, server.url, 'silent');
+      await h.waitIdle(second);
+      await runPage(second, 'Space ' + ADD('qwxyd'));
+      await h.waitIdle(second);
+      assert.ok(hasHeadword((await pairBytes(second))[0], 'qwxyd'), 'the add did not go in');
+      const web = await runPage(first, 'Enter shot:next');
+      assertSameScreen(web.next, native.shots.next, 'next');
+    } finally {
+      await context.close();
+    }
+  });
+
   test('a deletion in a large pair stores the pair without that entry, byte for byte', async () => {
     // Large enough that the rebuild copies the data file in several pieces and commits often.
     const entries = 200000;
