@@ -1,7 +1,8 @@
 // When the window's program sleeps. A poll of key_waiting that finds no key counts as 25 us, as
 // a BIOS call of its day took: the polls are waited out in batches of up to 2000 (50 ms) on a
 // running schedule, so that a timed wait of 65,535 polls lasts about 1.6 s and a program polling
-// in a loop (the menu's clock) wakes about 20 times a second. Times are microseconds of a steady
+// in a loop (the menu's clock) wakes about 20 times a second (the page lets such a loop's polls
+// run on to the clock's next second: poll_batch_runs_on). Times are microseconds of a steady
 // clock. No SDL here.
 #pragma once
 #include <cstdint>
