@@ -440,6 +440,60 @@ TEST(SdlOutputPollSchedule, AKeyOrTheNextSecondEndsAWaitEarly) {
   EXPECT_EQ(schedule.schedule_us, 0);
 }
 
+namespace {
+// When the clock's second next changes after `now_us` (and 2 ms more), the seconds of the fake
+// clock beginning at whole millions.
+int64_t next_second_after(int64_t now_us) {
+  return (now_us / 1000000 + 1) * 1000000 + 2000;
+}
+}  // namespace
+
+TEST(SdlOutputPollSchedule, PollsMayRunOnToTheNextSecond) {
+  // A loop that waits on the clock, its polls run on to the next second whenever they may: from
+  // 0.6 s, 100,000 polls (2.5 s) are waited out in one wait a second, each ending as the second
+  // changes, and they last as long as ever.
+  struct Case {
+    int64_t work_us;  // the program's own time between two polls
+    int most_waits, fewest_waits;
+  };
+  const Case cases[] = {
+      {0, 4, 3},
+      // Polls that take a frame's time of their own are waited out as before, each frame.
+      {10, 1000, 100000 * 10 / static_cast<int>(kPollFrameUs + kPollsPerClockCheck * 10)},
+  };
+  for (const Case& c : cases) {
+    fake_now_us = 600000;
+    PollSchedule schedule;
+    std::vector<int64_t> wait_ends;
+    for (int i = 0; i < 100000; ++i) {
+      fake_now_us += c.work_us;
+      if (!poll_found_no_key(schedule, fake_clock)) continue;
+      if (poll_batch_runs_on(schedule, fake_now_us, next_second_after(fake_now_us))) continue;
+      const int64_t end = poll_wait_end(schedule, next_second_after(fake_now_us));
+      if (end > fake_now_us) fake_now_us = end;
+      wait_ends.push_back(fake_now_us);
+    }
+    const int64_t end = poll_wait_end(schedule, INT64_MAX);
+    if (end > fake_now_us) fake_now_us = end;
+    EXPECT_LE(static_cast<int>(wait_ends.size()), c.most_waits) << c.work_us;
+    EXPECT_GE(static_cast<int>(wait_ends.size()), c.fewest_waits) << c.work_us;
+    if (c.work_us == 0) {
+      for (int64_t at : wait_ends) EXPECT_EQ(at % 1000000, 2000) << at;
+    }
+    // (The last poll's own time is the program's, after the last wait.)
+    EXPECT_NEAR(static_cast<double>(fake_now_us), 600000.0 - kCatchUpUs + 100000.0 * kPollUs,
+                static_cast<double>(c.work_us))
+        << c.work_us;
+  }
+  // Polls due at the next second already are waited out now.
+  PollSchedule schedule;
+  fake_now_us = 999000;
+  for (int i = 0; i < kPollsPerWait; ++i) poll_found_no_key(schedule, fake_clock);
+  EXPECT_FALSE(
+      poll_batch_runs_on(schedule, fake_now_us, 999000 - kCatchUpUs + kPollsPerWait * kPollUs));
+  EXPECT_EQ(schedule.batch_polls, kPollsPerWait);
+}
+
 TEST(SdlOutputPollSchedule, WaitsSleepUntilTheirDeadline) {
   struct Case {
     int64_t now_us, deadline_us;

@@ -95,6 +95,93 @@ async function lastCommits(page, since) {
   return page.evaluate((n) => Module.bilexStore.commitLog.slice(n), since);
 }
 
+// The processor time of every thread of a browser's processes so far, in nanoseconds, by
+// thread, and the kind of process each one belongs to (Chromium's --type, the browser itself
+// without one).
+function browserThreads(rootPid) {
+  const children = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const parent = +stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(+name);
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  const pids = [rootPid];
+  for (let i = 0; i < pids.length; ++i) pids.push(...(children.get(pids[i]) || []));
+  const threads = new Map();
+  for (const pid of pids) {
+    try {
+      const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').replace(/\0/g, ' ');
+      const type = /--type=(\S+)/.exec(command);
+      const service = /--utility-sub-type=\S*?(\w+)\.mojom/.exec(command);
+      const kind = type ? (type[1] === 'utility' && service ? service[1] : type[1]) : 'browser';
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        const ns = +fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0];
+        threads.set(`${pid}/${tid}`, {kind, ns});
+      }
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  return threads;
+}
+
+// A page left alone for 10 s: its main thread's share of a core (the tasks Chromium ran for it)
+// and the browser's whole share (all its processes, from /proc), with the latter by process kind.
+async function idleOver(browser, page) {
+  const client = await page.createCDPSession();
+  await client.send('Performance.enable');
+  const taskSeconds = async () => (await client.send('Performance.getMetrics')).metrics
+      .find((m) => m.name === 'TaskDuration').value;
+  const pid = browser.process().pid;
+  const tasksBefore = await taskSeconds();
+  const threadsBefore = browserThreads(pid);
+  const started = process.hrtime.bigint();
+  await new Promise((r) => setTimeout(r, 10000));
+  const threadsAfter = browserThreads(pid);
+  const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+  const main = (await taskSeconds() - tasksBefore) / seconds * 100;
+  await client.detach();
+  const kinds = {};
+  let all = 0;
+  for (const [key, thread] of threadsAfter) {
+    const before = threadsBefore.get(key);
+    const share = (thread.ns - (before ? before.ns : 0)) / 1e9 / seconds * 100;
+    kinds[thread.kind] = (kinds[thread.kind] || 0) + share;
+    all += share;
+  }
+  const byProcess = Object.entries(kinds).sort((a, b) => b[1] - a[1]).filter(([, share]) => share >= 0.005)
+      .map(([kind, share]) => `${kind} ${share.toFixed(2)}`).join(', ');
+  return {main, all, byProcess};
+}
+
+// The page at its menu (or a blank page, with no url) in a browser of its own, left alone for
+// 10 s once its start has settled.
+async function idleInBrowserOfItsOwn(url, query) {
+  const browser = await h.launch();
+  try {
+    let page;
+    if (url) {
+      page = await h.open(browser, url, query);
+      await h.waitIdle(page, 60000);
+      await h.press(page, {code: 'Space'});
+      await h.waitIdle(page);
+    } else {
+      page = await browser.newPage();
+      await page.goto('about:blank');
+    }
+    await new Promise((r) => setTimeout(r, 5000));
+    return await idleOver(browser, page);
+  } finally {
+    await browser.close();
+  }
+}
+
 (async () => {
   const server = await h.serve(path.resolve(SITE));
   const browser = await h.launch();
@@ -139,16 +226,21 @@ async function lastCommits(page, since) {
     row('key to canvas, median ms (native: key to window pixels)', keyToCanvas[5].toFixed(1),
         window.key !== undefined ? window.key.toFixed(2) : 'n/a', '');
 
-    // Idle at the menu: the page's processor time over 10 s.
-    const client = await page.createCDPSession();
-    await client.send('Performance.enable');
-    const metric = async () => (await client.send('Performance.getMetrics')).metrics
-        .find((m) => m.name === 'TaskDuration').value;
-    const before = await metric();
-    await new Promise((r) => setTimeout(r, 10000));
-    const idle = (await metric() - before) / 10 * 100;
-    row('idle at the menu, % of a core (page main thread; native: the window)', idle.toFixed(2),
+    // Idle at the menu, over 10 s in a browser of its own once the loads have settled: the
+    // page's main thread (what the page's own tasks took) and every process of the browser
+    // (renderer, compositor, GPU, browser, services), beside a blank page measured the same way;
+    // also with the sound on, its start-up tune over.
+    const atMenu = await idleInBrowserOfItsOwn(server.url, 'silent');
+    const withSound = await idleInBrowserOfItsOwn(server.url, '');
+    const blank = await idleInBrowserOfItsOwn(null);
+    row('idle at the menu, % of a core: the page\'s main thread (native: the window)', atMenu.main.toFixed(2),
         window.idle !== undefined ? window.idle.toFixed(2) : 'n/a', '<= 1');
+    row('idle at the menu, % of a core: all of Chromium\'s processes', atMenu.all.toFixed(2), '', '<= 1');
+    row('idle at the menu, by process', atMenu.byProcess, '', '');
+    row('idle at the menu with the sound on, % of a core: all of Chromium\'s processes', withSound.all.toFixed(2), '', '<= 1');
+    row('idle, a blank page, % of a core: its main thread', blank.main.toFixed(2), '', '');
+    row('idle, a blank page, % of a core: all of Chromium\'s processes', blank.all.toFixed(2), '', '');
+    row('idle, a blank page, by process', blank.byProcess, '', '');
 
     // Look-up of a word no entry holds: the whole index scanned (the menu is at its first item).
     const lookups = [];

@@ -18,9 +18,10 @@ constexpr int64_t kCatchUpUs = 2000;
 constexpr int kIdleWaitMs = 1000;
 
 struct PollSchedule {
-  int empty_polls = 0;         // polls that found no key since the last wait
-  int64_t batch_start_us = 0;  // when the first of them was made
-  int64_t schedule_us = 0;     // when the waits for the polls so far are due to end
+  int empty_polls = 0;              // polls that found no key since the last wait
+  int64_t batch_start_us = 0;       // when the first of them was made
+  int64_t schedule_us = 0;          // when the waits for the polls so far are due to end
+  int batch_polls = kPollsPerWait;  // how many of them are waited out at once (see below)
 };
 
 // A poll found no key. True when the polls so far are to be waited out now: a whole batch, or
@@ -28,21 +29,43 @@ struct PollSchedule {
 // of polls would otherwise spend its time reading it.
 inline bool poll_found_no_key(PollSchedule& schedule, int64_t (*clock_us)()) {
   if (++schedule.empty_polls == 1) schedule.batch_start_us = clock_us();
-  if (schedule.empty_polls >= kPollsPerWait) return true;
+  if (schedule.empty_polls >= schedule.batch_polls) return true;
   return schedule.empty_polls % kPollsPerClockCheck == 0 &&
          clock_us() - schedule.batch_start_us >= kPollFrameUs;
 }
 
-// The polls so far are waited out: when that wait ends. The schedule runs on from the end of the
-// last wait, so that the oversleeping of one wait shortens the next (by at most kCatchUpUs: a
-// loop slower than its polls is not held up further). The wall clock's next second ends the
+// Where the wait for the batch's polls begins: the schedule runs on from the end of the last
+// wait, so that the oversleeping of one wait shortens the next (by at most kCatchUpUs: a loop
+// slower than its polls is not held up further).
+inline int64_t poll_batch_waits_from(const PollSchedule& schedule) {
+  const int64_t from = schedule.schedule_us;
+  return from < schedule.batch_start_us - kCatchUpUs ? schedule.batch_start_us - kCatchUpUs : from;
+}
+
+// The polls so far are waited out: when that wait ends. The wall clock's next second ends the
 // wait sooner, without shortening the run: the rest is added to the next wait.
 inline int64_t poll_wait_end(PollSchedule& schedule, int64_t next_second_us) {
-  int64_t from = schedule.schedule_us;
-  if (from < schedule.batch_start_us - kCatchUpUs) from = schedule.batch_start_us - kCatchUpUs;
-  schedule.schedule_us = from + schedule.empty_polls * kPollUs;
+  schedule.schedule_us = poll_batch_waits_from(schedule) + schedule.empty_polls * kPollUs;
   schedule.empty_polls = 0;
+  schedule.batch_polls = kPollsPerWait;
   return next_second_us < schedule.schedule_us ? next_second_us : schedule.schedule_us;
+}
+
+// The polls so far are due to be waited out, but nothing the program shows but its clock of day
+// can change before the clock's next second: the run may go on instead, a batch more at a time,
+// so that the polls up to that second are made first and waited out in one wait (a page wakes
+// once a second at its menu, not twenty times). Each poll still counts kPollUs and the wait
+// lasts what they are worth. True when the batch grew; false when the polls are to be waited
+// out now: the next second is due before another poll's worth, or the polls took a frame's time
+// of the program's own.
+inline bool poll_batch_runs_on(PollSchedule& schedule, int64_t now_us, int64_t next_second_us) {
+  if (now_us - schedule.batch_start_us >= kPollFrameUs) return false;
+  const int64_t due_us = poll_batch_waits_from(schedule) + schedule.empty_polls * kPollUs;
+  int64_t more = (next_second_us - due_us) / kPollUs;
+  if (more > kPollsPerWait) more = kPollsPerWait;
+  if (more <= 0) return false;
+  schedule.batch_polls = schedule.empty_polls + static_cast<int>(more);
+  return true;
 }
 
 // A key ended the wait at now_us: the next run of polls starts on a schedule of its own.
@@ -55,6 +78,7 @@ inline void poll_key_came(PollSchedule& schedule, int64_t now_us) {
 inline void poll_run_ends(PollSchedule& schedule) {
   schedule.empty_polls = 0;
   schedule.schedule_us = 0;
+  schedule.batch_polls = kPollsPerWait;
 }
 
 // How long a wait for the window's events may sleep, in whole milliseconds, until the deadline

@@ -502,7 +502,9 @@ Module.bilexPage = (function () {
     attachFiles();
     canvas = document.getElementById('screen');
     if (canvas) {
-      context = canvas.getContext('2d', {alpha: false});
+      // Desynchronized: a frame drawn goes to the screen without a whole frame of the page's
+      // compositing, which the menu's clock would otherwise cost every second.
+      context = canvas.getContext('2d', {alpha: false, desynchronized: true});
       new ResizeObserver(() => {
         if (Module._web_redraw) Module._web_redraw();
         wakeUp();

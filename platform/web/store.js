@@ -164,6 +164,8 @@ Module.bilexStore = (function () {
       const stored = committed.get(name);
       if (!stored || node.bilexId !== stored.id) return true;
     }
+    // The folder is as committed: it is not read again until a name changes.
+    namesChanged = false;
     return false;
   }
 
@@ -407,6 +409,8 @@ Module.bilexStore = (function () {
   // tab's own not yet committed are left as they are.
   async function refresh() {
     stale = false;
+    // The folder is looked at again at the next commit.
+    namesChanged = true;
     if (!db) return;
     let names, records;
     try {

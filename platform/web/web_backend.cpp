@@ -80,8 +80,18 @@ KeyQueue keys;
 // The polls of key_waiting are waited out as in the window (poll_schedule.h).
 PollSchedule polls;
 
+// The page's time as last read, by anything: a run of polls reads it every few polls.
+int64_t page_time_us = 0;
+
+double now_ms() {
+  const double now = page_now_ms();
+  page_time_us = static_cast<int64_t>(now * 1000);
+  return now;
+}
+
 int64_t now_us() {
-  return static_cast<int64_t>(page_now_ms() * 1000);
+  now_ms();
+  return page_time_us;
 }
 
 void present() {
@@ -142,7 +152,7 @@ void present() {
   canvas.background = surface.background;
   canvas.was_open = surface.is_open;
   canvas.needs_full_draw = false;
-  canvas.last_present_ms = page_now_ms();
+  canvas.last_present_ms = now_ms();
 }
 
 bool frame_wanted() {
@@ -204,7 +214,7 @@ bool wait_for_page(double deadline_ms) {
   for (;;) {
     take_keys();
     if (key_queue_has_key(keys)) break;
-    const double now = page_now_ms();
+    const double now = now_ms();
     web_paper_tick(now);
     if (deadline_ms >= 0 && now + 0.5 >= deadline_ms) break;
     set_waiting(true);
@@ -213,10 +223,10 @@ bool wait_for_page(double deadline_ms) {
     const double paper_ms = web_paper_due_ms(now);
     if (paper_ms >= 0 && (wait_ms < 0 || paper_ms < wait_ms)) wait_ms = paper_ms;
     page_wait(wait_ms < 0 ? -1 : static_cast<int>(wait_ms + 0.999));
-    canvas.last_yield_ms = page_now_ms();
+    canvas.last_yield_ms = now_ms();
     if (frame_wanted()) present();
   }
-  canvas.last_yield_ms = page_now_ms();
+  canvas.last_yield_ms = now_ms();
   return key_queue_has_key(keys);
 }
 
@@ -230,6 +240,50 @@ int64_t clock_second_changes_at_us() {
 void wait_out_polls() {
   const int64_t until = poll_wait_end(polls, clock_second_changes_at_us());
   if (wait_for_page(static_cast<double>(until) / 1000)) poll_key_came(polls, now_us());
+}
+
+// --- clock ---
+
+// The clock of day as last read: its second broken down, when (on the now_us clock) the next one
+// begins, and whether the program has read it since its polls were last looked at.
+struct DayClock {
+  time_t seconds = -1;
+  std::tm local = {};
+  int64_t next_change_us = 0;
+  bool read_since_batch = false;
+};
+DayClock day_clock;
+
+// The menu's clock reads the time on every pass of a tight loop. Within a run of polls the
+// clock is read again only once the page's time, which the polls read every few polls, reaches
+// the next second; it is broken down once a second.
+std::tm local_now() {
+  day_clock.read_since_batch = true;
+  if (polls.empty_polls > 0 && page_time_us < day_clock.next_change_us) return day_clock.local;
+  const double seconds = page_clock_seconds();
+  const auto whole = static_cast<time_t>(seconds);
+  day_clock.next_change_us =
+      now_us() + static_cast<int64_t>((1.0 - (seconds - static_cast<double>(whole))) * 1e6);
+  if (whole != day_clock.seconds) {
+    localtime_r(&whole, &day_clock.local);
+    day_clock.seconds = whole;
+  }
+  return day_clock.local;
+}
+
+// A batch of polls is due to be waited out. A loop that reads the clock of day between its polls
+// is waiting on the clock: when it has nothing else to show (what it drew is shown now), no
+// files to settle and no sheet to give out, its polls run on to the clock's next second and are
+// waited out in one wait, instead of a wait every 50 ms. A key still ends that wait at once.
+bool polls_run_on() {
+  const bool waits_on_clock = day_clock.read_since_batch;
+  day_clock.read_since_batch = false;
+  if (!waits_on_clock) return false;
+  const int64_t now = now_us();
+  if (web_paper_due_ms(static_cast<double>(now) / 1000) >= 0) return false;
+  if (frame_wanted()) present();
+  settle_files();
+  return poll_batch_runs_on(polls, now, clock_second_changes_at_us());
 }
 
 // --- speaker ---
@@ -248,7 +302,7 @@ constexpr double kChainMs = 3;
 double last_delay_end_ms = -kChainMs - 1;
 
 double music_now_ms() {
-  const double now = page_now_ms();
+  const double now = now_ms();
   if (now >= last_delay_end_ms && now - last_delay_end_ms < kChainMs) return last_delay_end_ms;
   return now;
 }
@@ -270,20 +324,6 @@ void speaker_change(uint16_t frequency) {
 // --- printer ---
 
 uint8_t printer_ready = 0x90;  // selected, not busy
-
-// --- clock ---
-
-// The menu's clock reads the time on every pass of a tight loop: convert once a second.
-std::tm local_now() {
-  static time_t cached_seconds = -1;
-  static std::tm cached = {};
-  const auto seconds = static_cast<time_t>(page_clock_seconds());
-  if (seconds != cached_seconds) {
-    localtime_r(&seconds, &cached);
-    cached_seconds = seconds;
-  }
-  return cached;
-}
 
 }  // namespace
 
@@ -332,6 +372,7 @@ bool key_waiting() {
   if (key_queue_has_key(keys)) return true;
   set_waiting(true);
   if (!poll_found_no_key(polls, now_us)) return false;
+  if (polls_run_on()) return false;
   wait_out_polls();
   return key_queue_has_key(keys);
 }
@@ -355,7 +396,7 @@ void tone_off() {
 void delay_ms(uint16_t milliseconds) {
   const double end = music_now_ms() + milliseconds;
   for (;;) {
-    double now = page_now_ms();
+    double now = now_ms();
     // What was drawn is shown within a frame, also in the middle of a long delay (the start
     // picture during the tune's first note).
     double wake = end;
@@ -363,7 +404,7 @@ void delay_ms(uint16_t milliseconds) {
       const double due = canvas.last_present_ms + kFrameMs;
       if (now >= due) {
         present();
-        now = page_now_ms();
+        now = now_ms();
       } else if (due < wake) {
         wake = due;
       }
@@ -374,7 +415,7 @@ void delay_ms(uint16_t milliseconds) {
     emscripten_sleep(static_cast<unsigned>(wake - now + 0.999));
     take_keys();
   }
-  canvas.last_yield_ms = page_now_ms();
+  canvas.last_yield_ms = now_ms();
   last_delay_end_ms = end;
 }
 
@@ -392,7 +433,7 @@ void time_of_day(uint8_t& hour, uint8_t& minute, uint8_t& second) {
 
 void printer_send_byte(uint8_t byte) {
   page_printer_byte(byte);
-  web_paper_feed(byte, page_now_ms());
+  web_paper_feed(byte, now_ms());
 }
 
 uint8_t printer_status(uint8_t) {
@@ -431,7 +472,7 @@ bool platform_stated_free_bytes(int64_t&) {
 }
 
 void platform_refresh() {
-  const double now = page_now_ms();
+  const double now = now_ms();
   if (frame_wanted() && now - canvas.last_present_ms >= kFrameMs) present();
   if (now - canvas.last_yield_ms >= kYieldMs) {
     canvas.last_yield_ms = now;
