@@ -329,21 +329,29 @@ describe('WebStorage', () => {
     }
   });
 
-  test('a tab resting on a match keeps no other tab out, and then shows the next match', async () => {
-    const rest = 'Space Enter "act" Enter';
-    const native = runHeadless(rest + ' Enter shot:next');
+  test('a tab resting on a match keeps no other tab out, and then goes on from where that entry stands', async () => {
+    // The other tab deletes the entry shown (act) and adds a word, as the runner does here.
+    const change = 'Space Enter "act" Enter Ctrl-Q Ctrl-C "0" Enter "0" Enter ' + ADD('qwxyd');
+    const dir = starterFolder();
+    runHeadless(change, {dir});
+    // What the resting tab is to show next: the first match left, under its number now.
+    const native = runHeadless('Space Enter "act" Enter shot:next', {dir});
     const context = await browser.createBrowserContext();
     try {
       const first = await h.open(context, server.url, 'silent&clock=2026-01-01 09:00:00');
-      await runPage(first, rest);
+      await runPage(first, 'Space Enter "act" Enter');
       await h.waitIdle(first);
-      // The other tab's add goes in at once: it never meets the in-use box, which its keys
+      const entries = (await pairBytes(first))[0].length / 93;
+      // The other tab's change goes in at once: it never meets the in-use box, which its keys
       // would not answer.
       const second = await h.open(context, server.url, 'silent');
       await h.waitIdle(second);
-      await runPage(second, 'Space ' + ADD('qwxyd'));
+      await runPage(second, change);
       await h.waitIdle(second);
-      assert.ok(hasHeadword((await pairBytes(second))[0], 'qwxyd'), 'the add did not go in');
+      const [data, index] = await pairBytes(second);
+      assert.ok(hasHeadword(data, 'qwxyd'), 'the add did not go in');
+      assert.strictEqual(data.length / 93, entries, 'the deletion did not go in');
+      assert.strictEqual(index.length / 21, entries);
       const web = await runPage(first, 'Enter shot:next');
       assertSameScreen(web.next, native.shots.next, 'next');
     } finally {
