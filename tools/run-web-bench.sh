@@ -8,6 +8,7 @@ if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBILEX_TESTS=OFF >/dev/null
 fi
 cmake --build "$native" --target bench_lookup bench_lock bench_delete bilex-tool bilex_data
-[ -n "$(ls "$native"/bench_window 2>/dev/null)" ] || cmake --build "$native" --target bench_window 2>/dev/null || true
+# The window's benchmark needs an X display's libraries; without them its figures are "n/a".
+cmake --build "$native" --target bench_window 2>/dev/null || true
 BILEX_NATIVE_BUILD="$native" "$top/tools/run-web.sh" --build-only
 node "$top/bench/web/run.js" "${BILEX_WEB_BUILD:-$top/build-web}/site" "$native"
