@@ -19,6 +19,9 @@ void draw_entry_fields(const DictRecord& record);
 // Row 1 to 3 cleared and drawn again with the field as the record stores it.
 void show_stored_row(const DictRecord& record, int row);
 void show_edit_header();
+// The edit's title with the number the entry stands under now, where another program's change
+// moved it.
+void show_edit_title(int32_t k);
 // What became of a change of the shown entry: done; not done (the user cancelled, or another
 // program changed or deleted the entry meanwhile and the user was told; nothing is held, the
 // files are closed); or given up while another program held the pair (nothing is held).

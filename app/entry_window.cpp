@@ -171,6 +171,11 @@ void show_edit_header() {
   hint_bar(7, 39, kEditHint);
 }
 
+void show_edit_title(int32_t k) {
+  hint_bar(7, 1, ScriptText{}, kEntryTitleBar);
+  draw_entry_title(kEditTitle, k);
+}
+
 void edit_field(DictRecord& record, IndexRecord& index_record, int row, int16_t y) {
   if (row < 1 || row > 3) return;
   clear_row(y);
@@ -211,10 +216,7 @@ ChangeOutcome edit_entry(DictRecord& record, IndexRecord& index_record, int32_t&
   if (now == kGaveUp) return ChangeOutcome::kGaveUp;
   if (now == kNoEntry) return ChangeOutcome::kKept;
   // Moved by another program's change: the title shows the number it is written under.
-  if (now != n - 1) {
-    hint_bar(7, 1, ScriptText{}, kEntryTitleBar);
-    draw_entry_title(kEditTitle, now);
-  }
+  if (now != n - 1) show_edit_title(now);
   n = now + 1;
   rewrite_entry(record, index_record, n, pair.data, pair.index);
   return ChangeOutcome::kDone;

@@ -58,6 +58,16 @@ ChangeOutcome edit_shown_entry(DictRecord& record, IndexRecord& index_record, in
                                FilePair& pair, PairLock& lock) {
   uint8_t key = kSpace;
   while (key == kSpace) {
+    // Another program may have moved or changed the entry while it stood on the screen: the
+    // edit starts from the entry where it stands now, or, when it is no longer there as shown,
+    // not at all (the box says so before anything is typed in vain).
+    const int32_t now = lock_shown_entry(lock, pair, k, record, index_record);
+    if (now == kGaveUp) return ChangeOutcome::kGaveUp;
+    if (now == kNoEntry) return ChangeOutcome::kKept;
+    close_pair_files(pair);
+    unlock_pair(lock);
+    if (now != k) show_edit_title(now);
+    k = now;
     int32_t n = k + 1;
     show_edit_header();
     const ChangeOutcome outcome = edit_entry(record, index_record, n, pair, lock);

@@ -446,6 +446,66 @@ TEST_F(Interleavings, AWindowRestingOnAnEntryHoldsNothingAndGoesOnFromWhereItSta
   }
 }
 
+// An edit begun at a match that another program moved or changed while it stood on the screen:
+// a moved entry is edited under its number now, as a window that found it there shows it; a
+// changed one is not edited at all, and the box says so before anything is typed.
+TEST_F(Interleavings, AnEditAtAMatchStartsFromTheEntryAsItStandsNow) {
+  const std::string tail = " Ctrl-P Ctrl-P Ctrl-P Ctrl-P Enter \"0\" Enter Esc Enter";
+  // Moved: the window rests on "one" while another program deletes "bee" before it.
+  write_dictionary(dir, {{"bee", "", ""}, {"one", "", ""}, {"ten", "", ""}});
+  Program first = start(
+      dir,
+      window(dir,
+             "Space Enter \"e\" Enter Ctrl-P \"1\" shot:moved.png Enter Enter Enter Ctrl-C" + tail,
+             "first"),
+      "lock:8", "first");
+  ASSERT_TRUE(first.stopped);
+  Program other = start(
+      dir,
+      window(dir, "Space Enter \"bee\" Enter Ctrl-Q Ctrl-C Enter \"0\" Enter Esc Enter", "other"),
+      "", "other");
+  EXPECT_EQ(other.status, 0) << read_text_file(other.err_file);
+  ASSERT_EQ(finish(first), 0) << read_text_file(first.err_file);
+  // The same edit begun in a window that found "one" where it stands now.
+  Program fresh = start(
+      dir,
+      window(dir, "Space Enter \"e\" Enter \"1\" shot:fresh.png Enter Enter Enter Ctrl-C" + tail,
+             "fresh"),
+      "", "fresh");
+  EXPECT_EQ(fresh.status, 0) << read_text_file(fresh.err_file);
+  EXPECT_TRUE(read_file_bytes(dir.file("moved.png")) == read_file_bytes(dir.file("fresh.png")))
+      << "the edit's screen differs from a window's that found the entry where it stands now";
+
+  // Changed: another program edits "one" into "onyx"; the window's "1" meets the box at once,
+  // its Enter closes it, and the look-up goes on with "ten", printing the matches after it.
+  write_dictionary(dir, {{"bee", "", ""}, {"one", "", ""}, {"ten", "", ""}, {"eel", "", ""}});
+  const std::string printer = dir.file("cards.prn");
+  std::filesystem::remove(printer);
+  std::vector<std::string> argv =
+      window(dir, "Space Enter \"e\" Enter Ctrl-P \"1\" Enter" + tail, "changed");
+  argv.insert(argv.end(), {"--printer", printer});
+  Program changed = start(dir, argv, "lock:8", "changed");
+  ASSERT_TRUE(changed.stopped);
+  Program editor =
+      start(dir,
+            window(dir,
+                   "Space Enter \"one\" Enter \"1\" Space \"onyx\" Enter Enter Enter Ctrl-C Enter "
+                   "\"0\" Enter Esc Enter",
+                   "editor"),
+            "", "editor");
+  EXPECT_EQ(editor.status, 0) << read_text_file(editor.err_file);
+  ASSERT_EQ(finish(changed), 0) << read_text_file(changed.err_file);
+  std::vector<uint8_t> cards;
+  for (const char* word : {"bee", "ten", "eel"}) {
+    const std::vector<uint8_t> card = card_bytes({word, "", ""});
+    cards.insert(cards.end(), card.begin(), card.end());
+  }
+  EXPECT_EQ(read_file_bytes(printer), cards);
+  std::vector<std::string> left;
+  for (const TestEntry& entry : read_entries(dir)) left.push_back(entry.headword);
+  EXPECT_EQ(left, (std::vector<std::string>{"bee", "onyx", "ten", "eel"}));
+}
+
 // A window that meets the pair in use says so and waits for the user: Abort goes back to the
 // menu with nothing changed; Retry, once the other program has let go, goes on with the command.
 TEST_F(Interleavings, AWindowMeetingThePairInUseOffersRetryAndAbort) {
