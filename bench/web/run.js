@@ -69,6 +69,18 @@ async function storeBigPair(page) {
   }, ENTRIES);
 }
 
+// Load: from the navigation to the program at its start picture, the median of five reloads.
+async function medianLoad(page) {
+  const loads = [];
+  for (let i = 0; i < 5; ++i) {
+    await page.reload();
+    await h.waitIdle(page, 60000);
+    loads.push(await page.evaluate(() => Module.bilexPage.times.firstDraw));
+  }
+  loads.sort((a, b) => a - b);
+  return loads[2];
+}
+
 // Types a script and returns the milliseconds from its last key to the program's next wait.
 let shot = 0;
 async function timed(page, script) {
@@ -190,26 +202,11 @@ async function idleInBrowserOfItsOwn(url, query) {
   try {
     let page = await h.open(browser, server.url, 'silent');
     await h.waitIdle(page);
-    const starterLoads = [];
-    for (let i = 0; i < 5; ++i) {
-      await page.reload();
-      await h.waitIdle(page, 60000);
-      starterLoads.push(await page.evaluate(() => Module.bilexPage.times.firstDraw));
-    }
-    starterLoads.sort((a, b) => a - b);
-    row('page load to the start picture (starter dictionary), median ms', starterLoads[2].toFixed(0), '', '< 1000');
+    row('page load to the start picture (starter dictionary), median ms', (await medianLoad(page)).toFixed(0), '', '< 1000');
     await storeBigPair(page);
 
-    // Load: from the navigation to the program at its start picture, the 1,000,000-entry pair
-    // read from the storage; five loads.
-    const loads = [];
-    for (let i = 0; i < 5; ++i) {
-      await page.reload();
-      await h.waitIdle(page, 60000);
-      loads.push(await page.evaluate(() => Module.bilexPage.times.firstDraw));
-    }
-    loads.sort((a, b) => a - b);
-    row('page load to the start picture (1,000,000-entry pair), median ms', loads[2].toFixed(0), '', '< 1000');
+    // The same with the 1,000,000-entry pair read from the storage.
+    row('page load to the start picture (1,000,000-entry pair), median ms', (await medianLoad(page)).toFixed(0), '', '< 1000');
     await h.press(page, {code: 'Space'});
     await h.waitIdle(page);
 
